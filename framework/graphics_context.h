@@ -1,0 +1,59 @@
+// qv_graphics_GraphicsContext and the qv_graphics_* drawing-state functions: colour, alpha, blend
+// and scissor mirrored to the device at once, the matrix with its 32-entry stack sent lazily.
+//
+// Use, inside an application's OnRender (the app device brackets it with Begin/EndRender):
+//   qv_graphics_ClearScreen(0, 0, 0);
+//   qv_graphics_SetColor(255, 0, 255);
+//   qv_graphics_PushMatrix(); qv_graphics_Translate(100, 50);
+//   qv_graphics_DrawRect(0, 0, 8, 8);
+//   qv_graphics_PopMatrix();
+//
+// Drawing (ClearScreen, DrawRect, images, text) outside a render event, pushing more than 32
+// matrices and popping an empty stack are runtime errors. The state setters work at any time after
+// the app device exists.
+#pragma once
+
+#include "runtime/array.h"
+#include "runtime/object.h"
+
+class gxtkGraphics;
+class qv_graphics_Image;
+
+constexpr int kMatrixStackDepth = 32;  // saved matrices; six floats each
+
+class qv_graphics_GraphicsContext : public Object {
+ public:
+  qv_graphics_GraphicsContext();
+  void mark_children() override;
+
+  gc_ptr<gxtkGraphics> device;
+  gc_ptr<qv_graphics_Image> defaultFont;
+  gc_ptr<qv_graphics_Image> font;
+  int32_t firstChar;
+  int32_t matrixTop;  // floats in use in matrixStack
+  float ix, iy, jx, jy, tx, ty;
+  int32_t transformed;
+  int32_t matrixDirty;
+  float red, green, blue;
+  float alpha;
+  int32_t blend;
+  float scissorX, scissorY, scissorWidth, scissorHeight;
+  Array<float> matrixStack;
+};
+
+int qv_graphics_BeginRender();
+int qv_graphics_EndRender();
+int qv_graphics_DeviceWidth();
+int qv_graphics_DeviceHeight();
+int qv_graphics_SetColor(float r, float g, float b);
+int qv_graphics_SetAlpha(float a);
+int qv_graphics_SetBlend(int blend);
+int qv_graphics_SetScissor(float x, float y, float w, float h);
+int qv_graphics_SetMatrix(float ix, float iy, float jx, float jy, float tx, float ty);
+int qv_graphics_Transform(float ix, float iy, float jx, float jy, float tx, float ty);
+int qv_graphics_Translate(float x, float y);
+int qv_graphics_PushMatrix();
+int qv_graphics_PopMatrix();
+int qv_graphics_SyncMatrix();
+int qv_graphics_ClearScreen(float r, float g, float b);
+int qv_graphics_DrawRect(float x, float y, float w, float h);

@@ -1,0 +1,75 @@
+// gxtkAudio and gxtkSample: 33 playback channels over OpenAL sources, samples held in OpenAL
+// buffers, and the deferred deletion of the buffers of discarded samples.
+//
+// Use:
+//   gxtkSample* s = audio->LoadSample(String::FromChars("shot.wav"));   // null when it fails
+//   audio->PlaySample(s, 0, 0);           // channel 0, once; flags != 0 loops
+//   audio->ChannelState(0);               // 0 stopped, 1 playing, 2 paused
+//   audio->PlayMusic(String::FromChars("tune.wav"), 1);   // channel 32
+//
+// Channels 0..31 are for sounds, 32 for music. A channel number outside 0..32 is a runtime error.
+// A sample stays alive while a channel plays or pauses it; its buffer is deleted at the first
+// LoadSample after it was discarded that finds no source still using it.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/string.h"
+
+#include <cstdint>
+#include <vector>
+
+class gxtkSample : public gxtkObject {
+ public:
+  explicit gxtkSample(uint32_t buffer);
+  ~gxtkSample() override;
+
+  // Queues the buffer for deletion and forgets it; a second Discard does nothing.
+  virtual int Discard();
+
+  uint32_t buffer;  // OpenAL buffer name; 0 once discarded
+};
+
+constexpr int kAudioChannelCount = 33;
+constexpr int kAudioMusicChannel = 32;
+
+class gxtkAudio : public gxtkObject {
+ public:
+  struct Channel {
+    uint32_t source;     // OpenAL source, made on first need and kept until exit
+    gxtkSample* sample;  // last sample played; traced only while playing or paused (mark_children)
+    int32_t flags;       // flags of the last play
+    int32_t state;       // 0 stopped, 1 playing, 2 paused: the device's own view
+  };
+
+  gxtkAudio();
+
+  void mark_children() override;
+
+  virtual gxtkSample* LoadSample(String path);
+  virtual int PlaySample(gxtkSample* sample, int channel, int flags);
+  virtual int StopChannel(int channel);
+  virtual int PauseChannel(int channel);
+  virtual int ResumeChannel(int channel);
+  virtual int ChannelState(int channel);
+  virtual int SetVolume(int channel, float volume);
+  virtual int SetPan(int channel, float pan);
+  virtual int SetRate(int channel, float rate);
+  virtual int PlayMusic(String path, int flags);
+  virtual int StopMusic();
+  virtual int PauseMusic();
+  virtual int ResumeMusic();
+  virtual int MusicState();
+  virtual int SetMusicVolume(float volume);
+
+  // Called by the host when the window loses and regains activation: pause and resume the sources
+  // of playing channels without changing their state.
+  void PauseAll();
+  void ResumeAll();
+  // Deletes the queued buffers that no source holds any more; keeps the rest for the next call.
+  void FlushDiscarded();
+
+  Channel channels[kAudioChannelCount];
+};
+
+// Buffer names given up by discarded samples and not yet deleted, oldest first.
+extern std::vector<uint32_t> discardedBuffers;

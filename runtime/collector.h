@@ -1,0 +1,120 @@
+// Collector: object blocks, the chain of live objects, the gray stack, the incremental step.
+//
+// Invariant: an object whose mark bit equals gc_current_mark is marked in this cycle; every marked
+// object is either on gc_gray_stack or has been scanned, and a scanned object never refers to an
+// unmarked one. Stores keep that true through the write barrier: every store of an object reference
+// into a field of a collected object, an element of a reference array or a framework root shades
+// the stored value first (gc_ptr does it for fields and roots, Array<T>::Set for elements).
+// Constructors may initialise their own fields without the barrier: the new object is unmarked and
+// is shaded itself when it is first stored, and its scan reaches those fields.
+//
+// No step runs while application code is on the stack: locals are not roots, so the host main loop
+// calls gc_collect_step only between events.
+//
+// Use:
+//   class Thing : public Object {
+//     gc_ptr<Thing> next;                                // assignment shades, initialisation does not
+//     void mark_children() override { gc_shade(next); }
+//   };
+//   Thing* t = new Thing;   // gc_allocate; freed by the sweep once unreachable, never by delete
+//
+// Not provided: finalisation order, weak references, collection at exit (objects alive at the end
+// are never destroyed), thread safety.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class gc_object;
+
+// Size classes: free list i holds released blocks of 8*i bytes, for i = 1..7. Blocks of 64 bytes
+// and more go back to the system allocator; most framework and game objects are 56 bytes or less.
+constexpr int kGcFreeListCount = 8;
+constexpr int kGcSmallBlockLimit = 64;
+constexpr int kGcBlockAlign = 8;
+
+// sizeMark layout:
+constexpr uint32_t kGcMarkBit = 1u;        // bit 0: marked when equal to gc_current_mark
+constexpr uint32_t kGcSizeMask = ~7u;      // bits 3..31: block size in bytes, a multiple of 8
+                                           // bits 1..2: always 0
+
+extern gc_object* gc_free_lists[kGcFreeListCount];
+extern gc_object* gc_all_objects;
+extern int gc_current_mark;
+extern int gc_object_count;
+extern int gc_marked_count;
+extern int gc_allocated_bytes;
+extern int gc_peak_bytes;
+extern int gc_last_peak;
+extern std::vector<gc_object*> gc_gray_stack;
+
+void* gc_allocate(int size);
+void gc_release(gc_object* block);
+void gc_shade_slow(gc_object* p);
+void gc_mark_now(gc_object* p);
+void gc_collect_step();
+
+// Shades the framework roots (graphicsContext, inputDevice, audioDevice, appDevice, renderDevice).
+// Declared here, defined by the framework; runtime-only programs define their own.
+void MarkFrameworkGlobals();
+
+// The root of every collected class. Fields are the block header that gc_allocate fills in.
+class gc_object {
+ public:
+  gc_object* chain;   // next live object on the chain; while free, next block of the size class
+  uint32_t sizeMark;  // see the layout above
+
+  gc_object();
+  gc_object(const gc_object&) = delete;
+  gc_object& operator=(const gc_object&) = delete;
+  virtual ~gc_object() {}
+
+  // Shades every collected object this one refers to. The base refers to none.
+  virtual void mark_children() {}
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
+};
+
+// The write barrier, inline part: a bit test. The work is out of line in gc_shade_slow.
+inline void gc_shade(gc_object* p) {
+  if (p != nullptr && static_cast<int>(p->sizeMark & kGcMarkBit) != gc_current_mark) {
+    gc_shade_slow(p);
+  }
+}
+
+// A traced reference field or root. Assigning shades the new value first; initialising (in a
+// constructor's member list, or a default of null) does not, as the barrier rule allows.
+template <class T>
+class gc_ptr {
+ public:
+  gc_ptr() = default;
+  gc_ptr(std::nullptr_t) {}
+  gc_ptr(T* p) : p_(p) {}
+  gc_ptr(const gc_ptr& other) = default;
+
+  gc_ptr& operator=(T* p) {
+    gc_shade(p);
+    p_ = p;
+    return *this;
+  }
+  gc_ptr& operator=(const gc_ptr& other) { return *this = other.p_; }
+  gc_ptr& operator=(std::nullptr_t) {
+    p_ = nullptr;
+    return *this;
+  }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  operator T*() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T>
+inline void gc_shade(const gc_ptr<T>& p) {
+  gc_shade(p.get());
+}
