@@ -1,0 +1,162 @@
+// gxtkApp: the host application object, its update clock and the main loop that raises create,
+// update, render, suspend and resume events with one collector step after each.
+#include "host/app.h"
+
+#include "host/audio.h"
+#include "host/graphics_device.h"
+#include "host/host_platform.h"
+#include "host/input.h"
+#include "host/program_entry.h"
+#include "runtime/collector.h"
+
+#include <cstdlib>
+
+gxtkApp* hostApp = nullptr;
+int (*hostRunLoop)() = nullptr;
+
+namespace {
+
+int runHostApp() {
+  hostApp->Run();
+  return 0;
+}
+
+}  // namespace
+
+gxtkApp::gxtkApp()
+    : graphics(nullptr),
+      input(nullptr),
+      audio(nullptr),
+      updateRate(0),
+      nextUpdate(0),
+      updatePeriod(0),
+      suspended(false) {
+  hostApp = this;
+  graphics = new gxtkGraphics;
+  input = new gxtkInput;
+  audio = new gxtkAudio;
+  hostRunLoop = runHostApp;
+}
+
+gxtkGraphics* gxtkApp::GraphicsDevice() { return graphics; }
+gxtkInput* gxtkApp::InputDevice() { return input; }
+gxtkAudio* gxtkApp::AudioDevice() { return audio; }
+String gxtkApp::InfoText() { return String::FromChars("<TODO>"); }
+
+int gxtkApp::SetUpdateRate(int hertz) {
+  updateRate = hertz;
+  if (hertz != 0) {
+    updatePeriod = 1.0 / hertz;
+    nextUpdate = hostPlatform->Time() + updatePeriod;
+  }
+  return 0;
+}
+
+int gxtkApp::ElapsedMillis() { return static_cast<int>(hostPlatform->Time() * 1000.0); }
+int gxtkApp::ReservedQuery() { return 0; }
+int gxtkApp::OnCreate() { return 0; }
+int gxtkApp::OnSuspend() { return 0; }
+int gxtkApp::OnResume() { return 0; }
+int gxtkApp::OnUpdate() { return 0; }
+int gxtkApp::OnRender() { return 0; }
+int gxtkApp::OnSecondaryRender() { return 0; }
+
+// -----------------------------------------------------------------------------------------------
+// Event steps: each raises at most one event and then runs one collector step.
+
+bool gxtkApp::SyncWindowSize() {
+  int width = 0, height = 0;
+  hostPlatform->WindowSize(&width, &height);
+  graphics->width = width;
+  graphics->height = height;
+  return width >= 1 && height >= 1;
+}
+
+// A window without a client area cannot be drawn into at all: there is no way to go on.
+void gxtkApp::PerformCreate() {
+  if (!SyncWindowSize()) std::abort();
+  OnCreate();
+  gc_collect_step();
+}
+
+void gxtkApp::PerformUpdate() {
+  if (suspended || updateRate == 0 || !SyncWindowSize()) return;
+  input->BeginUpdate();
+  OnUpdate();
+  input->EndUpdate();
+  gc_collect_step();
+}
+
+void gxtkApp::PerformRender() {
+  if (suspended || !SyncWindowSize()) return;
+  graphics->BeginRender();
+  OnRender();
+  graphics->EndRender();
+  hostPlatform->SwapBuffers();
+  gc_collect_step();
+}
+
+void gxtkApp::Suspend() {
+  if (suspended) return;
+  suspended = true;
+  OnSuspend();
+  audio->PauseAll();
+  gc_collect_step();
+}
+
+// The update clock restarts at now plus one period, so the time spent away brings no burst of
+// catch-up updates.
+void gxtkApp::Resume() {
+  if (!suspended) return;
+  if (updateRate != 0) SetUpdateRate(updateRate);
+  audio->ResumeAll();
+  OnResume();
+  suspended = false;
+  gc_collect_step();
+}
+
+// -----------------------------------------------------------------------------------------------
+// The main loop
+
+// One pass per iteration. A pass that changes activation does only that. With a rate, a pass
+// either sleeps to the next tick or polls events, runs the due updates (at most
+// kMaxCatchUpUpdates, after which the backlog is dropped) and renders once. With rate 0 a pass
+// renders and blocks until the next window event.
+void gxtkApp::Run() {
+  hostPlatform->InstallCallbacks();
+  PerformCreate();
+  PerformRender();
+
+  while (hostPlatform->WindowOpen()) {
+    bool active = hostPlatform->WindowActive();
+    if (active && suspended) {
+      Resume();
+      continue;
+    }
+    if (!active && !suspended) {
+      Suspend();
+      continue;
+    }
+    if (updateRate == 0) {
+      PerformRender();
+      hostPlatform->WaitEvents();
+      continue;
+    }
+    double now = hostPlatform->Time();
+    if (now < nextUpdate) {
+      hostPlatform->Sleep(nextUpdate - now);
+      continue;
+    }
+    hostPlatform->PollEvents();
+    for (int caughtUp = 0;;) {
+      nextUpdate += updatePeriod;
+      PerformUpdate();
+      if (updateRate == 0 || hostPlatform->Time() < nextUpdate) break;
+      if (++caughtUp == kMaxCatchUpUpdates) {
+        nextUpdate = hostPlatform->Time();
+        break;
+      }
+    }
+    PerformRender();
+  }
+}

@@ -1,0 +1,22 @@
+// The window-system platform over GLFW 3 and one window: clock, precise sleep, event poll and
+// wait, window state, buffer swap, the input callbacks, mouse and first joystick.
+//
+// Use (program entry does this once the window and its context exist):
+//   InstallGlfwPlatform(window);   // hostPlatform now reaches this window
+//   ...                            // the main loop runs
+//   RequestWindowClose();          // as if the user closed the window: Run ends at its next pass
+//
+// GLFW 3 never processes events on its own: swapping buffers does not poll, so window callbacks run
+// only inside PollEvents and WaitEvents. The platform does not own the window: program entry
+// destroys it through glfwTerminate.
+#pragma once
+
+struct GLFWwindow;
+
+// Makes the GLFW platform for window and installs it as hostPlatform. The window must stay open
+// until the process ends; a second call replaces the window the platform reaches.
+void InstallGlfwPlatform(GLFWwindow* window);
+
+// Marks the installed window as closed by its user. Meant for test and measurement programs that
+// end themselves; does nothing before InstallGlfwPlatform.
+void RequestWindowClose();
