@@ -1,0 +1,125 @@
+// Program entry: GLFW and the window, the OpenAL device and context, the framework reset, the
+// application and its main loop inside the one handler for runtime errors, then shutdown.
+#include "host/program_entry.h"
+
+#include "host/glfw_platform.h"
+#include "runtime/collector.h"
+#include "runtime/runtime_error.h"
+#include "runtime/string.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+void* alDevice = nullptr;
+void* alContext = nullptr;
+
+namespace {
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr const char* kWindowTitle = "HURLBANE";
+constexpr int kStartFailureExitCode = -1;
+
+// GLFW's own account of a failure, beside the fixed message on standard output.
+void onGlfwError(int /*code*/, const char* description) {
+  std::fprintf(stderr, "GLFW: %s\n", description);
+}
+
+[[noreturn]] void failStart(const char* message) {
+  std::puts(message);
+  std::exit(kStartFailureExitCode);
+}
+
+// The desktop size the window is centred on; the window's own size when there is no monitor.
+void desktopSize(int* width, int* height) {
+  *width = kWindowWidth;
+  *height = kWindowHeight;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (mode != nullptr) {
+    *width = mode->width;
+    *height = mode->height;
+  }
+}
+
+// A fixed 640 x 480 window with an OpenGL context of any version (so the fixed-function pipeline
+// is there), centred on the desktop. Depth and stencil buffers are never used; asking for none
+// spares a software renderer from clearing and carrying them (about three times faster). The window
+// is shown only once it is in place, so it is never seen at the wrong position.
+GLFWwindow* openWindow() {
+  int desktopWidth = 0, desktopHeight = 0;
+  desktopSize(&desktopWidth, &desktopHeight);
+
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
+  if (window == nullptr) return nullptr;
+
+  glfwSetWindowPos(window, (desktopWidth - kWindowWidth) / 2, (desktopHeight - kWindowHeight) / 2);
+  glfwSetWindowTitle(window, kWindowTitle);
+  glfwShowWindow(window);
+  glfwMakeContextCurrent(window);
+  return window;
+}
+
+// Sound is optional: each failure is reported once and the program runs on silently.
+void openAudio() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  alDevice = device;
+  if (device == nullptr) {
+    std::puts("alcOpenDevice failed");
+    return;
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  alContext = context;
+  if (context == nullptr) {
+    std::puts("alcCreateContext failed");
+    return;
+  }
+  if (!alcMakeContextCurrent(context)) std::puts("alcMakeContextCurrent failed");
+}
+
+void closeAudio() {
+  if (alContext != nullptr) alcDestroyContext(static_cast<ALCcontext*>(alContext));
+  if (alDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(alDevice));
+  alContext = nullptr;
+  alDevice = nullptr;
+}
+
+// Resets the framework, creates the application and runs the main loop. A runtime error (a thrown
+// const char*; a thrown char* is caught by the same handler) abandons the rest and is reported.
+void runApplication() {
+  try {
+    RunGuarded(InitFrameworkGlobals);
+    MarkFrameworkGlobals();
+    RunGuarded(AppMain);
+    if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
+  } catch (const char* message) {
+    std::puts(RuntimeErrorReport(message).ToCString());
+  }
+}
+
+}  // namespace
+
+int RunProgram(int /*argc*/, char** /*argv*/) {
+  glfwSetErrorCallback(onGlfwError);
+  if (!glfwInit()) failStart("glfwInit failed");
+  GLFWwindow* window = openWindow();
+  if (window == nullptr) failStart("glfwOpenWindow failed");
+  InstallGlfwPlatform(window);
+
+  openAudio();
+  runApplication();
+
+  closeAudio();
+  glfwTerminate();
+  std::fflush(stdout);
+  return 0;
+}
