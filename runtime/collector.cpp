@@ -4,6 +4,7 @@
 
 #include "runtime/memory.h"
 
+#include <cassert>
 #include <cstdlib>
 
 gc_object* gc_free_lists[kGcFreeListCount];
@@ -18,11 +19,41 @@ std::vector<gc_object*> gc_gray_stack;
 
 namespace {
 
-// The header gc_allocate gave the block being constructed. gc_object's constructor writes it
-// again, so a value-initialising new (which zeroes the whole object before the constructors run)
-// cannot lose the chain link or the size.
-gc_object* pendingChain;
-uint32_t pendingSizeMark;
+// The headers gc_allocate gave to blocks whose gc_object constructor has not run yet. The
+// constructor writes its block's header again, so a value-initialising new (which zeroes the whole
+// object before the constructors run) cannot lose the chain link or the size. More than one block
+// can be waiting: in `new Outer(new Inner)` and in a base initialiser such as `Derived() :
+// Base(new Part)`, Inner and Part are allocated and constructed after Outer's or Derived's block
+// was allocated and before its gc_object constructor runs. Entries are found by block address,
+// newest first.
+struct PendingHeader {
+  gc_object* block;
+  gc_object* chain;
+  uint32_t sizeMark;
+};
+
+// Blocks waiting for their constructor are nested allocations inside one new-expression; eight
+// levels is far deeper than any initialiser nests. A power of two, so the ring index is a mask.
+constexpr unsigned kPendingHeaderDepth = 8;
+PendingHeader pendingHeaders[kPendingHeaderDepth];
+// Entries pushed and not yet taken; the newest is at (pendingHeaderTop - 1) % depth. Entries of
+// blocks whose construction was abandoned before it began stay below and are overwritten in turn.
+unsigned pendingHeaderTop;
+
+// Set while the sweep destroys an object, so that operator delete can tell a sweep's release from
+// the release of a block whose constructor threw.
+bool sweepDestroying;
+
+// Unlinks a block from the chain of live objects. Used only for a block whose constructor threw: it
+// was allocated moments ago, so it lies at or very near the head.
+void unlinkFromChain(gc_object* block) {
+  for (gc_object** link = &gc_all_objects; *link != nullptr; link = &(*link)->chain) {
+    if (*link == block) {
+      *link = block->chain;
+      return;
+    }
+  }
+}
 
 // Unlinks and destroys unmarked objects, newest first, until only marked ones remain; then flips
 // the mark sense, which makes every survivor unmarked without touching it, and starts a new cycle.
@@ -35,7 +66,9 @@ void sweep() {
       continue;
     }
     *link = object->chain;
+    sweepDestroying = true;
     delete object;  // the deleting destructor hands the block to gc_release
+    sweepDestroying = false;
   }
   gc_current_mark ^= 1;
   gc_marked_count = 0;
@@ -44,11 +77,28 @@ void sweep() {
 
 }  // namespace
 
-gc_object::gc_object() : chain(pendingChain), sizeMark(pendingSizeMark) {}
+gc_object::gc_object() {
+  for (unsigned depth = 0; depth < kPendingHeaderDepth && depth < pendingHeaderTop; ++depth) {
+    const PendingHeader& entry = pendingHeaders[(pendingHeaderTop - 1 - depth) % kPendingHeaderDepth];
+    if (entry.block == this) {
+      chain = entry.chain;
+      sizeMark = entry.sizeMark;
+      pendingHeaderTop -= depth + 1;  // entries above it belong to abandoned constructions
+      return;
+    }
+  }
+  assert(false && "gc_object constructed in a block that gc_allocate did not hand out");
+}
 
 void* gc_object::operator new(std::size_t size) { return gc_allocate(static_cast<int>(size)); }
 
-void gc_object::operator delete(void* block) { gc_release(static_cast<gc_object*>(block)); }
+void gc_object::operator delete(void* block) {
+  auto* object = static_cast<gc_object*>(block);
+  // Outside the sweep this is the release of a block whose constructor threw; it is still on the
+  // chain, and leaving it there would hand a free block to the next sweep.
+  if (!sweepDestroying) unlinkFromChain(object);
+  gc_release(object);
+}
 
 void* gc_allocate(int size) {
   int blockSize = (size + kGcBlockAlign - 1) & ~(kGcBlockAlign - 1);
@@ -66,8 +116,8 @@ void* gc_allocate(int size) {
   gc_all_objects = block;
   gc_allocated_bytes += blockSize;
   if (gc_allocated_bytes > gc_peak_bytes) gc_peak_bytes = gc_allocated_bytes;
-  pendingChain = block->chain;
-  pendingSizeMark = block->sizeMark;
+  pendingHeaders[pendingHeaderTop % kPendingHeaderDepth] = {block, block->chain, block->sizeMark};
+  pendingHeaderTop += 1;
   return block;
 }
 
