@@ -21,6 +21,24 @@ class qv_graphics_Image;
 
 constexpr int kMatrixStackDepth = 32;  // saved matrices; six floats each
 
+// The runtime error messages of the drawing framework (context, images, text), in one list. Each
+// says what to change; the frame-cut message keeps its fixed text.
+inline constexpr char kMatrixStackOverflowMessage[] =
+    "Matrix stack overflow: more than 32 PushMatrix without PopMatrix";
+inline constexpr char kMatrixStackUnderflowMessage[] =
+    "Matrix stack underflow: PopMatrix without a matching PushMatrix in this frame";
+inline constexpr char kClearScreenOutsideRenderMessage[] =
+    "ClearScreen outside rendering: clear the screen only inside the application's OnRender";
+inline constexpr char kDrawRectOutsideRenderMessage[] =
+    "DrawRect outside rendering: draw rectangles only inside the application's OnRender";
+inline constexpr char kDrawImageOutsideRenderMessage[] =
+    "DrawImage outside rendering: draw images only inside the application's OnRender";
+inline constexpr char kDrawTextOutsideRenderMessage[] =
+    "DrawText outside rendering: draw text only inside the application's OnRender";
+inline constexpr char kImageFrameIndexMessage[] =
+    "Image frame index out of range: DrawImage takes a frame from 0 to FrameCount() - 1";
+inline constexpr char kImageFrameOutsideSurfaceMessage[] = "Image frame outside surface";
+
 class qv_graphics_GraphicsContext : public Object {
  public:
   qv_graphics_GraphicsContext();

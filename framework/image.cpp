@@ -1,0 +1,155 @@
+// Images and frames: loading a strip from data/, cutting frames from another image, the flags that
+// pad and centre frames, and drawing one frame through the drawing context's matrix.
+#include "framework/image.h"
+
+#include "framework/graphics_context.h"
+#include "host/graphics_device.h"
+#include "host/surface.h"
+#include "runtime/framework_roots.h"
+#include "runtime/runtime_error.h"
+
+namespace {
+
+// The cell border that PadX and PadY leave undrawn, on each side.
+constexpr int kPadPixels = 1;
+
+[[noreturn]] void raiseImageError(const char* message) { RaiseError(String::FromChars(message)); }
+
+// Adds the frame's device call: the whole surface when the image is exactly that, else the frame's
+// rectangle of the surface.
+void addFrame(gxtkGraphics* device, qv_graphics_Image* image, qv_graphics_Frame* frame, float x,
+              float y) {
+  if (image->flags & qv_graphics_Image::WholeSurface) {
+    device->DrawSurface(image->surface, x, y);
+  } else {
+    device->DrawSurfaceRect(image->surface, x, y, frame->x, frame->y, image->width, image->height);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Image
+
+qv_graphics_Image::qv_graphics_Image()
+    : width(0), height(0), flags(0), handleX(0), handleY(0) {}
+
+void qv_graphics_Image::mark_children() {
+  gc_shade(surface);
+  gc_shade(frames);
+  gc_shade(source);
+}
+
+int qv_graphics_Image::SetHandle(float x, float y) {
+  handleX = x;
+  handleY = y;
+  flags &= ~CenterHandle;
+  return 0;
+}
+
+int qv_graphics_Image::ApplyFlags(int newFlags) {
+  flags = newFlags;
+  int count = frames.Length();
+  if (flags & PadX) {
+    for (int i = 0; i < count; ++i) frames.Get(i)->x += kPadPixels;
+    width -= 2 * kPadPixels;
+  }
+  if (flags & PadY) {
+    for (int i = 0; i < count; ++i) frames.Get(i)->y += kPadPixels;
+    height -= 2 * kPadPixels;
+  }
+  if (flags & CenterHandle) SetHandle(width * 0.5f, height * 0.5f);
+  if (count == 1) {
+    qv_graphics_Frame* only = frames.Get(0);
+    if (only->x == 0 && only->y == 0 && width == surface->Width() && height == surface->Height()) {
+      flags |= WholeSurface;
+    }
+  }
+  return 0;
+}
+
+qv_graphics_Image* qv_graphics_Image::Load(String path, int frameCount, int newFlags) {
+  if (frameCount < 1) return nullptr;
+  surface = graphicsContext->device->LoadSurface(path);
+  if (surface == nullptr) return nullptr;
+  width = surface->Width() / frameCount;
+  height = surface->Height();
+  frames = Array<qv_graphics_Frame*>(frameCount);
+  for (int i = 0; i < frameCount; ++i) {
+    qv_graphics_Frame* frame = new qv_graphics_Frame;
+    frame->x = i * width;
+    frames.Set(i, frame);
+  }
+  ApplyFlags(newFlags);
+  return this;
+}
+
+qv_graphics_Image* qv_graphics_Image::Cut(int x, int y, int w, int h, int frameCount, int newFlags,
+                                          qv_graphics_Image* from) {
+  source = from;
+  surface = from->surface;
+  width = w;
+  height = h;
+  frames = Array<qv_graphics_Frame*>(frameCount);
+  qv_graphics_Frame* first = from->frames.Get(0);
+  int cx = first->x + x;
+  int cy = first->y + y;
+  for (int i = 0; i < frames.Length(); ++i) {
+    if (cx + width > from->width) {
+      cx = first->x;
+      cy += height;
+    }
+    if (cx + width > from->width || cy + height > from->height) {
+      raiseImageError(kImageFrameOutsideSurfaceMessage);
+    }
+    qv_graphics_Frame* frame = new qv_graphics_Frame;
+    frame->x = cx;
+    frame->y = cy;
+    frames.Set(i, frame);
+    cx += width;
+  }
+  ApplyFlags(newFlags);
+  return this;
+}
+
+qv_graphics_Image* qv_graphics_Image::CutImage(int x, int y, int w, int h, int frameCount,
+                                               int newFlags) {
+  if (frames.Length() != 1) return nullptr;
+  return (new qv_graphics_Image)->Cut(x, y, w, h, frameCount, newFlags, this);
+}
+
+int qv_graphics_Image::Width() { return width; }
+
+int qv_graphics_Image::Height() { return height; }
+
+int qv_graphics_Image::FrameCount() { return frames.Length(); }
+
+// ---------------------------------------------------------------------------------------------
+// Loading and drawing
+
+qv_graphics_Image* qv_graphics_LoadImage(String path, int frameCount, int flags) {
+  return (new qv_graphics_Image)->Load(path, frameCount, flags);
+}
+
+int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y) {
+  if (renderDevice == nullptr) raiseImageError(kDrawImageOutsideRenderMessage);
+  if (frame < 0 || frame >= image->frames.Length()) raiseImageError(kImageFrameIndexMessage);
+  qv_graphics_GraphicsContext* context = graphicsContext;
+  gxtkGraphics* device = context->device;
+  qv_graphics_Frame* f = image->frames.Get(frame);
+  float left = x - image->handleX;
+  float top = y - image->handleY;
+  if (context->transformed == 0) {
+    qv_graphics_SyncMatrix();
+    addFrame(device, image, f, left, top);
+    return 0;
+  }
+  // The frame is drawn in local coordinates with its handle on (x, y), so rotation and scale act
+  // around that point; the restored matrix is left dirty and goes to the device again next draw.
+  qv_graphics_PushMatrix();
+  qv_graphics_Transform(1, 0, 0, 1, left, top);
+  qv_graphics_SyncMatrix();
+  addFrame(device, image, f, 0, 0);
+  qv_graphics_PopMatrix();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// Text: the default font (loaded once, kept by the drawing context) and fixed-advance text drawn
+// one image frame per UTF-16 unit.
+#include "framework/text.h"
+
+#include "framework/graphics_context.h"
+#include "framework/image.h"
+#include "runtime/framework_roots.h"
+#include "runtime/runtime_error.h"
+
+#include <cmath>
+
+namespace {
+
+// The default font: a strip of 96 cells for the codes 32..127, each with a 1-pixel border left
+// and right that is not drawn.
+constexpr char kDefaultFontPath[] = "vexo_font.png";
+constexpr int kDefaultFontCells = 96;
+constexpr int kDefaultFontFirstChar = 32;
+
+}  // namespace
+
+int qv_graphics_UseDefaultFont() {
+  qv_graphics_GraphicsContext* context = graphicsContext;
+  if (context->defaultFont == nullptr) {
+    // Stays null when the file cannot be loaded; the next call tries again.
+    context->defaultFont = qv_graphics_LoadImage(String::FromChars(kDefaultFontPath),
+                                                 kDefaultFontCells, qv_graphics_Image::PadX);
+  }
+  context->font = context->defaultFont;
+  context->firstChar = kDefaultFontFirstChar;
+  return 0;
+}
+
+int qv_graphics_DrawText(String text, float x, float y, float xalign, float yalign) {
+  if (renderDevice == nullptr) RaiseError(String::FromChars(kDrawTextOutsideRenderMessage));
+  qv_graphics_GraphicsContext* context = graphicsContext;
+  qv_graphics_Image* font = context->font;
+  if (font == nullptr) return 0;
+  int w = font->Width();
+  int h = font->Height();
+  int n = text.Length();
+  // Alignment in single precision, rounded toward minus infinity.
+  float x0 = x - std::floor(static_cast<float>(n * w) * xalign);
+  float y0 = y - std::floor(static_cast<float>(h) * yalign);
+  int frameCount = font->FrameCount();
+  int firstChar = context->firstChar;
+  for (int i = 0; i < n; ++i) {
+    // Every unit takes one cell; units outside the font draw nothing.
+    int c = static_cast<int>(text.UnitAt(i)) - firstChar;
+    if (c < 0 || c >= frameCount) continue;
+    qv_graphics_DrawImage(font, c, x0 + static_cast<float>(i * w), y0);
+  }
+  return 0;
+}
