@@ -2,14 +2,14 @@
 // made before any pixel memory is allocated, and premultiplication.
 #include "host/image_decoding.h"
 
-// The decoder refuses larger sides itself as well, inside every format's header parser.
-#define STBI_MAX_DIMENSIONS 8192
+// The decoder keeps its own, much larger, side limit: ours is checked on the header first, with a
+// reason of its own, and that needs the decoder to report the header's size as it is.
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 #include <climits>
 
-static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide, "the decoder's limit is ours");
+static_assert(kMaxImageSide <= STBI_MAX_DIMENSIONS, "our limit is the one that refuses");
 // The decoder computes buffer sizes in int: the largest accepted image must fit.
 static_assert(static_cast<long long>(kMaxImageSide) * kMaxImageSide * 4 <= INT_MAX,
               "largest decoded image fits the decoder's size arithmetic");

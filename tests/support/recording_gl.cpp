@@ -98,8 +98,6 @@ int componentsOf(unsigned format) {
   }
 }
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 }  // namespace
 
 // The table's functions; a struct so that the class can name it a friend.
