@@ -1,0 +1,224 @@
+// gxtkAudio and gxtkSample: the 33 channels over OpenAL sources, sample loading into OpenAL
+// buffers, and the queue of buffers given up by discarded samples that are deleted once free.
+#include "host/audio.h"
+
+#include "host/data_file.h"
+#include "host/wav_loader.h"
+#include "runtime/runtime_error.h"
+
+#include <AL/al.h>
+
+#include <cstdio>
+
+std::vector<uint32_t> discardedBuffers;
+
+namespace {
+
+ALint sourceState(ALuint source) {
+  ALint state = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+bool sourceStopped(ALuint source) { return sourceState(source) == AL_STOPPED; }
+
+ALenum alFormatOf(WavFormat format) {
+  switch (format) {
+    case WavFormat::Mono8: return AL_FORMAT_MONO8;
+    case WavFormat::Stereo8: return AL_FORMAT_STEREO8;
+    case WavFormat::Mono16: return AL_FORMAT_MONO16;
+    case WavFormat::Stereo16: return AL_FORMAT_STEREO16;
+  }
+  return AL_FORMAT_MONO8;
+}
+
+// Channel numbers come from the application; one outside the array is a runtime error, never a
+// write beside it.
+void checkChannel(int channel) {
+  if (channel >= 0 && channel < kAudioChannelCount) return;
+  char message[80];
+  std::snprintf(message, sizeof message, "Audio channel %d is outside 0 to %d", channel,
+                kAudioChannelCount - 1);
+  RaiseError(String::FromChars(message));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// gxtkSample
+
+gxtkSample::gxtkSample(uint32_t buffer) : buffer(buffer) {}
+
+gxtkSample::~gxtkSample() { Discard(); }
+
+// The buffer is only queued: a source may still be playing it.
+int gxtkSample::Discard() {
+  if (buffer != 0) {
+    discardedBuffers.push_back(buffer);
+    buffer = 0;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// gxtkAudio
+
+gxtkAudio::gxtkAudio() : channels{} {
+  // Positions only pan; nothing fades with distance.
+  alDistanceModel(AL_NONE);
+}
+
+// A sample is kept alive only by a channel that is playing or paused; a channel whose sound has
+// ended lets its sample go even while its state still reads 1.
+void gxtkAudio::mark_children() {
+  for (Channel& channel : channels) {
+    if (channel.state != 0 && !sourceStopped(channel.source) && channel.sample != nullptr) {
+      gc_mark_now(channel.sample);
+    }
+  }
+}
+
+gxtkSample* gxtkAudio::LoadSample(String path) {
+  FlushDiscarded();
+  std::FILE* file = OpenDataFile(path);
+  if (file == nullptr) return nullptr;
+  WavSound sound;
+  bool parsed = ParseWav(file, &sound);
+  std::fclose(file);
+  if (!parsed) return nullptr;
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, alFormatOf(sound.format), sound.samples.data(),
+               static_cast<ALsizei>(sound.samples.size()), static_cast<ALsizei>(sound.sampleRate));
+  return new gxtkSample(buffer);
+}
+
+int gxtkAudio::PlaySample(gxtkSample* sample, int channel, int flags) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.source == 0) alGenSources(1, &chan.source);
+  alSourceStop(chan.source);
+  // A null sample plays nothing: the source is left without a buffer.
+  alSourcei(chan.source, AL_BUFFER, sample != nullptr ? static_cast<ALint>(sample->buffer) : 0);
+  alSourcei(chan.source, AL_LOOPING, flags != 0 ? 1 : 0);
+  alSourcePlay(chan.source);
+  gc_shade(sample);
+  chan.sample = sample;
+  chan.state = 1;
+  chan.flags = flags;
+  return 0;
+}
+
+int gxtkAudio::StopChannel(int channel) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.state != 0) {
+    alSourceStop(chan.source);
+    chan.state = 0;
+  }
+  return 0;
+}
+
+int gxtkAudio::PauseChannel(int channel) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.state == 1) {
+    if (sourceStopped(chan.source)) {
+      chan.state = 0;
+    } else {
+      alSourcePause(chan.source);
+      chan.state = 2;
+    }
+  }
+  return 0;
+}
+
+int gxtkAudio::ResumeChannel(int channel) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.state == 2) {
+    alSourcePlay(chan.source);
+    chan.state = 1;
+  }
+  return 0;
+}
+
+int gxtkAudio::ChannelState(int channel) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.state == 1 && sourceStopped(chan.source)) chan.state = 0;
+  return chan.state;
+}
+
+int gxtkAudio::SetVolume(int channel, float volume) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.source == 0) alGenSources(1, &chan.source);
+  alSourcef(chan.source, AL_GAIN, volume);
+  return 0;
+}
+
+int gxtkAudio::SetPan(int channel, float pan) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.source == 0) alGenSources(1, &chan.source);
+  alSource3f(chan.source, AL_POSITION, pan, 0.0f, 0.0f);
+  return 0;
+}
+
+int gxtkAudio::SetRate(int channel, float rate) {
+  checkChannel(channel);
+  Channel& chan = channels[channel];
+  if (chan.source == 0) alGenSources(1, &chan.source);
+  alSourcef(chan.source, AL_PITCH, rate);
+  return 0;
+}
+
+int gxtkAudio::PlayMusic(String path, int flags) {
+  StopMusic();
+  gxtkSample* sample = LoadSample(path);
+  if (sample == nullptr) return -1;
+  PlaySample(sample, kAudioMusicChannel, flags);
+  return 0;
+}
+
+int gxtkAudio::StopMusic() { return StopChannel(kAudioMusicChannel); }
+
+int gxtkAudio::PauseMusic() { return PauseChannel(kAudioMusicChannel); }
+
+int gxtkAudio::ResumeMusic() { return ResumeChannel(kAudioMusicChannel); }
+
+int gxtkAudio::MusicState() { return ChannelState(kAudioMusicChannel); }
+
+int gxtkAudio::SetMusicVolume(float volume) { return SetVolume(kAudioMusicChannel, volume); }
+
+// The application's own pauses (state 2) are left alone, so they outlast a suspension.
+void gxtkAudio::PauseAll() {
+  for (Channel& chan : channels) {
+    if (chan.state == 1 && sourceState(chan.source) == AL_PLAYING) alSourcePause(chan.source);
+  }
+}
+
+void gxtkAudio::ResumeAll() {
+  for (Channel& chan : channels) {
+    if (chan.state == 1 && sourceState(chan.source) == AL_PAUSED) alSourcePlay(chan.source);
+  }
+}
+
+// A buffer still attached to a source cannot be deleted; OpenAL reports that as an error and the
+// name stays queued for the next call.
+void gxtkAudio::FlushDiscarded() {
+  if (discardedBuffers.empty()) return;
+  for (Channel& chan : channels) {
+    if (chan.state != 0 && sourceStopped(chan.source)) alSourcei(chan.source, AL_BUFFER, 0);
+  }
+  // An error left over from an earlier call would otherwise be read as this deletion's failure.
+  alGetError();
+  size_t kept = 0;
+  for (uint32_t name : discardedBuffers) {
+    ALuint buffer = name;
+    alDeleteBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) discardedBuffers[kept++] = name;
+  }
+  discardedBuffers.resize(kept);
+}
