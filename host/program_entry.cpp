@@ -109,6 +109,9 @@ void runApplication() {
 }  // namespace
 
 int RunProgram(int /*argc*/, char** /*argv*/) {
+  // Each message leaves at its newline, in order with GLFW's reports on standard error, and is not
+  // lost if the process is killed later.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   glfwSetErrorCallback(onGlfwError);
   if (!glfwInit()) failStart("glfwInit failed");
   GLFWwindow* window = openWindow();
@@ -120,6 +123,5 @@ int RunProgram(int /*argc*/, char** /*argv*/) {
 
   closeAudio();
   glfwTerminate();
-  std::fflush(stdout);
   return 0;
 }

@@ -1,0 +1,186 @@
+// Whole programs as child processes on the virtual display: standard output, exit codes, the
+// window seen from outside with xdotool, audio start-up with and without a sound device.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Seconds a child may run before the test kills it: a guard against a hang, not a measurement.
+constexpr int kChildGuardSeconds = 120;
+
+struct ChildResult {
+  std::string out;
+  std::string err;
+  int exitCode = -1000;  // -signal number when the child was killed by a signal
+};
+
+// Environment changes for a child: a value sets the variable, nullptr removes it.
+using EnvChanges = std::map<std::string, const char*>;
+
+class Child {
+ public:
+  Child(const std::string& program, const EnvChanges& env) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [name, value] : env) {
+        if (value != nullptr) {
+          setenv(name.c_str(), value, 1);
+        } else {
+          unsetenv(name.c_str());
+        }
+      }
+      dup2(outPipe[1], STDOUT_FILENO);
+      dup2(errPipe[1], STDERR_FILENO);
+      close(outPipe[0]);
+      close(errPipe[0]);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    outFd_ = outPipe[0];
+    errFd_ = errPipe[0];
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  // Reads both outputs to their ends and reaps the child.
+  ChildResult Finish() {
+    ChildResult result;
+    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    int waitedMs = 0;
+    constexpr int kPollMs = 100;
+    while (open > 0) {
+      int ready = poll(fds, 2, kPollMs);
+      if (ready == 0) {
+        waitedMs += kPollMs;
+        if (waitedMs > kChildGuardSeconds * 1000) kill(pid_, SIGKILL);
+        continue;
+      }
+      if (ready < 0 && errno == EINTR) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<size_t>(n));
+        } else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return result;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int outFd_ = -1;
+  int errFd_ = -1;
+};
+
+std::string appPath(const std::string& name) {
+  return std::string(HURLBANE_TEST_APPS_DIR) + "/app_" + name;
+}
+
+// Runs a shell command and answers its standard output.
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// -----------------------------------------------------------------------------------------------
+// Output and exit codes
+
+TEST(Program, OutputAndExitCode) {
+  struct Case {
+    const char* name;
+    const char* app;
+    EnvChanges env;
+    const char* out;
+    int exitCode;
+    const char* errContains;  // nullptr: standard error is not checked
+  };
+  static const Case kCases[] = {
+      // Runtime errors end the run with a report and exit code 0.
+      {"divide by zero in OnUpdate", "divide_by_zero", {{"ALSOFT_DRIVERS", "null"}},
+       "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n", 0, nullptr},
+      {"raise in OnCreate gives only the report", "raise_in_create", {{"ALSOFT_DRIVERS", "null"}},
+       "Tavrik runtime error: Raised in OnCreate\n\n\n", 0, nullptr},
+      // The window closed by the application ends the program normally.
+      {"window closed after 5 frames", "quit_after_frames",
+       {{"ALSOFT_DRIVERS", "null"}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}}, "", 0, nullptr},
+      // Start-up failures
+      {"no display", "quit_after_frames",
+       {{"DISPLAY", nullptr}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}}, "glfwInit failed\n", 255,
+       "DISPLAY"},
+      {"no sound device: reported once, the program runs on", "quit_after_frames",
+       {{"ALSOFT_DRIVERS", "no_such_driver"}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}},
+       "alcOpenDevice failed\n", 0, nullptr},
+      {"no sound device and a runtime error", "divide_by_zero",
+       {{"ALSOFT_DRIVERS", "no_such_driver"}},
+       "alcOpenDevice failed\nInteger divide by zero\n"
+       "Tavrik runtime error: Integer divide by zero\n\n\n",
+       0, nullptr},
+  };
+  for (const Case& c : kCases) {
+    ChildResult result = Child(appPath(c.app), c.env).Finish();
+    EXPECT_EQ(result.out, c.out) << c.name << "\nstandard error:\n" << result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    if (c.errContains != nullptr) {
+      EXPECT_NE(result.err.find(c.errContains), std::string::npos)
+          << c.name << "\nstandard error:\n" << result.err;
+    }
+  }
+}
+
+// -----------------------------------------------------------------------------------------------
+// The window seen from outside
+
+TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
+  Child child(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
+  ASSERT_GT(child.Pid(), 0);
+  std::string pid = std::to_string(child.Pid());
+  std::string window =
+      shell("timeout 30 xdotool search --sync --all --pid " + pid + " --name '^HURLBANE$'");
+  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+  std::string geometry = window.empty() ? "" : shell("xdotool getwindowgeometry " + window);
+  std::string title = window.empty() ? "" : shell("xdotool getwindowname " + window);
+  if (!window.empty()) shell("xdotool key --window " + window + " Escape");
+  if (window.empty()) kill(child.Pid(), SIGKILL);
+  ChildResult result = child.Finish();
+
+  ASSERT_FALSE(window.empty()) << "no window titled HURLBANE\n" << result.err;
+  EXPECT_EQ(title, "HURLBANE\n");
+  // Centred on the 1024 x 768 virtual screen: ((1024 - 640) / 2, (768 - 480) / 2).
+  EXPECT_NE(geometry.find("Position: 192,144"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+}  // namespace
