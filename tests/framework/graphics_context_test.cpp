@@ -303,6 +303,13 @@ TEST_F(DrawingTest, PushTranslatePopLeavesMatrixDirtyAndResendsIt) {
   std::vector<RecordingDevice::Call> sent = device->CallsOf("SetMatrix");
   ASSERT_EQ(sent.size(), 2u);
   ExpectArgs(sent[1], {1, 0, 0, 1, 7, 8}, "resent");
+
+  // Even a pop that restores the very matrix the device holds marks it dirty.
+  qv_graphics_PushMatrix();
+  qv_graphics_PopMatrix();
+  EXPECT_EQ(context->matrixDirty, 1);
+  qv_graphics_DrawRect(0, 0, 1, 1);
+  EXPECT_EQ(device->Count("SetMatrix"), 3);
 }
 
 TEST_F(DrawingTest, PushWritesSixFloatsPerMatrix) {

@@ -1,0 +1,145 @@
+// CPU cost of drawing image frames and text glyphs through the framework into the real device,
+// with OpenGL replaced by a table of empty functions: the framework's bookkeeping, the matrix
+// sync and the device's batching, without a driver. Items are frames or glyphs drawn.
+#include "framework/graphics_context.h"
+#include "framework/image.h"
+#include "framework/text.h"
+#include "host/gl_api.h"
+#include "host/graphics_device.h"
+#include "host/program_entry.h"
+#include "host/surface.h"
+#include "runtime/framework_roots.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// OpenGL that does nothing: every entry point returns at once, glGetError reports no error.
+GlApi NullGl() {
+  GlApi api;
+  api.Viewport = [](int, int, int, int) {};
+  api.MatrixMode = [](unsigned) {};
+  api.LoadIdentity = [] {};
+  api.Ortho = [](double, double, double, double, double, double) {};
+  api.EnableClientState = [](unsigned) {};
+  api.VertexPointer = [](int, unsigned, int, const void*) {};
+  api.TexCoordPointer = [](int, unsigned, int, const void*) {};
+  api.ColorPointer = [](int, unsigned, int, const void*) {};
+  api.Enable = [](unsigned) {};
+  api.Disable = [](unsigned) {};
+  api.BlendFunc = [](unsigned, unsigned) {};
+  api.BindTexture = [](unsigned, unsigned) {};
+  api.DrawArrays = [](unsigned, int, int) {};
+  api.DrawElements = [](unsigned, int, unsigned, const void* indices) {
+    benchmark::DoNotOptimize(indices);
+  };
+  api.ClearColor = [](float, float, float, float) {};
+  api.Clear = [](unsigned) {};
+  api.Scissor = [](int, int, int, int) {};
+  api.GenTextures = [](int count, unsigned* names) {
+    for (int i = 0; i < count; ++i) names[i] = 1;
+  };
+  api.DeleteTextures = [](int, const unsigned*) {};
+  api.TexParameteri = [](unsigned, unsigned, int) {};
+  api.TexImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+  api.TexSubImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+  api.GetError = []() -> unsigned { return kGlNoError; };
+  api.PixelStorei = [](unsigned, int) {};
+  return api;
+}
+
+// The default font's layout without its file: a 960 x 16 surface, 96 frames of 10 cut with PadX.
+qv_graphics_Image* MakeFontLikeImage() {
+  qv_graphics_Image* sheet = new qv_graphics_Image;
+  sheet->surface = new gxtkSurface(1, 960, 16, 1.0f / 960, 1.0f / 16);
+  sheet->width = 960;
+  sheet->height = 16;
+  sheet->frames = Array<qv_graphics_Frame*>(1);
+  sheet->frames.Set(0, new qv_graphics_Frame);
+  sheet->ApplyFlags(0);
+  return sheet->CutImage(0, 0, 10, 16, 96, qv_graphics_Image::PadX);
+}
+
+// A drawing context on the real device over the null OpenGL, in graphicsContext.
+struct Scene {
+  Scene() {
+    glApi = NullGl();
+    InitFrameworkGlobals();
+    device = new gxtkGraphics;
+    device->width = 640;
+    device->height = 480;
+    context = new qv_graphics_GraphicsContext;
+    context->device = device;
+    graphicsContext = context;
+    font = MakeFontLikeImage();
+    context->defaultFont = font;
+    context->font = font;
+    context->firstChar = 32;
+  }
+  ~Scene() {
+    InitFrameworkGlobals();
+    glApi = RealGlApi();
+  }
+  void BeginFrame() {
+    device->BeginRender();
+    qv_graphics_BeginRender();
+  }
+  void EndFrame() {
+    qv_graphics_EndRender();
+    device->EndRender();
+  }
+
+  gxtkGraphics* device;
+  qv_graphics_GraphicsContext* context;
+  qv_graphics_Image* font;
+};
+
+constexpr int kDrawsPerFrame = 1000;
+
+void BM_DrawImageIdentity(benchmark::State& state) {
+  Scene scene;
+  for (auto _ : state) {
+    scene.BeginFrame();
+    for (int i = 0; i < kDrawsPerFrame; ++i) {
+      qv_graphics_DrawImage(scene.font, i % 96, float(i % 600), float(i % 400));
+    }
+    scene.EndFrame();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_DrawImageIdentity);
+
+// Under a rotation every frame pushes, transforms, sends and pops the matrix.
+void BM_DrawImageRotated(benchmark::State& state) {
+  Scene scene;
+  for (auto _ : state) {
+    scene.BeginFrame();
+    qv_graphics_SetMatrix(0.8f, 0.6f, -0.6f, 0.8f, 320, 240);
+    for (int i = 0; i < kDrawsPerFrame; ++i) {
+      qv_graphics_DrawImage(scene.font, i % 96, float(i % 600), float(i % 400));
+    }
+    scene.EndFrame();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_DrawImageRotated);
+
+// Text of the length of the game's longest line; items are glyphs.
+void BM_DrawText(benchmark::State& state) {
+  Scene scene;
+  const String line = String::FromChars("PRESS R TO RETRY - YOU LASTED 123.45 SECONDS");
+  constexpr int kLinesPerFrame = 25;
+  for (auto _ : state) {
+    scene.BeginFrame();
+    for (int i = 0; i < kLinesPerFrame; ++i) {
+      qv_graphics_DrawText(line, 320, float(i * 16), 0.5f, 0);
+    }
+    scene.EndFrame();
+  }
+  state.SetItemsProcessed(state.iterations() * kLinesPerFrame * line.Length());
+}
+BENCHMARK(BM_DrawText);
+
+}  // namespace
+
+BENCHMARK_MAIN();
