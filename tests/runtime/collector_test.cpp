@@ -25,7 +25,8 @@ class Tracked : public Object {
   gc_ptr<Object> child;
 };
 
-// Objects of a chosen block size: the bare root class constructed in a block of that size.
+// Objects of a chosen block size (at least sizeof(gc_object)): the bare root class constructed in a
+// block of that size.
 gc_object* allocateSized(int size) { return ::new (gc_allocate(size)) gc_object; }
 
 int blockSize(const gc_object* p) { return static_cast<int>(p->sizeMark & kGcSizeMask); }
@@ -60,7 +61,7 @@ TEST_F(Collector, AllocationRoundsToMultipleOfEightAndCountsTheBlock) {
     int expectedBlock;
   };
   static const Case kCases[] = {
-      {"exact multiple", 16, 16},       {"one past a multiple", 17, 24},
+      {"exact multiple", 24, 24},       {"one past a multiple", 25, 32},
       {"largest small request", 56, 56}, {"49 rounds into class 7", 49, 56},
       {"57 rounds to 64", 57, 64},      {"64 stays 64", 64, 64},
       {"large", 1001, 1008},
@@ -85,7 +86,7 @@ TEST_F(Collector, SmallBlocksGoToTheirFreeListAndLargeOnesDoNot) {
     int freeList;  // -1: no free list takes the block
   };
   static const Case kCases[] = {
-      {"16 bytes, list 2", 16, 2},
+      {"24 bytes, list 3", 24, 3},
       {"49 bytes, list 7", 49, 7},
       {"56 bytes, list 7", 56, 7},
       {"57 bytes go to the system allocator", 57, -1},

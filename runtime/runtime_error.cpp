@@ -1,0 +1,151 @@
+// Runtime errors: RaiseError, the fault guard over POSIX signals, the position record and the
+// report text.
+#include "runtime/runtime_error.h"
+
+#include <cassert>
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+
+const char* currentPosition = "";
+std::vector<const char*> positionStack;
+
+namespace {
+
+constexpr char kAccessViolationMessage[] = "Memory access violation";
+constexpr char kIntegerDivideByZeroMessage[] = "Integer divide by zero";
+constexpr char kReportPrefix[] = "Tavrik runtime error: ";
+constexpr char kLineEnd[] = "\n";
+
+// One running RunGuarded. Guards nest through RunGuarded's own stack frames, innermost first; a
+// fault resumes the innermost one. Each frame lives on the stack of its RunGuarded call and is
+// unlinked before that call returns or throws.
+struct GuardFrame {
+  sigjmp_buf resume;
+  GuardFrame* outer;
+};
+
+GuardFrame* innermostGuard;  // null while no guard runs; then no handler of ours is installed
+
+// The signals a processor fault arrives as, and the handlers they had before the outermost guard
+// installed ours; those come back when the outermost guard ends, or at once for a fault that is
+// not ours to handle.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE};
+constexpr int kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+struct sigaction previousActions[kFaultSignalCount];
+
+// Set by the handler just before it jumps back into RunGuarded; read there.
+volatile uint32_t pendingFaultCode;
+
+// The exception code for a fault, or 0 for one RunGuarded does not handle.
+uint32_t faultCodeFor(int signal, const siginfo_t* info) {
+  if (signal == SIGSEGV || signal == SIGBUS) return kAccessViolationCode;
+  if (signal == SIGFPE && info->si_code == FPE_INTDIV) return kIntegerDivideByZeroCode;
+  return 0;
+}
+
+int signalIndex(int signal) {
+  for (int i = 0; i < kFaultSignalCount; ++i) {
+    if (kFaultSignals[i] == signal) return i;
+  }
+  return -1;
+}
+
+// Runs on the faulting thread's stack, in the middle of the guarded routine. It only records the
+// code and jumps: throwing from a signal handler is not allowed, so RunGuarded throws after the
+// jump. sigsetjmp saved the signal mask, so the jump also unblocks the signal for the next fault.
+void onFault(int signal, siginfo_t* info, void*) {
+  uint32_t code = faultCodeFor(signal, info);
+  if (code == 0 || innermostGuard == nullptr) {
+    // Not ours: the previous handler takes this signal from now on. A real fault happens again
+    // when its instruction re-runs after this return; a signal that was sent must be sent again.
+    int index = signalIndex(signal);
+    if (index >= 0) sigaction(signal, &previousActions[index], nullptr);
+    if (info->si_code <= 0) raise(signal);
+    return;
+  }
+  pendingFaultCode = code;
+  siglongjmp(innermostGuard->resume, 1);
+}
+
+void installHandlers() {
+  struct sigaction action = {};
+  action.sa_sigaction = onFault;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &action, &previousActions[i]);
+}
+
+void restoreHandlers() {
+  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+}
+
+void enterGuard(GuardFrame* frame) {
+  frame->outer = innermostGuard;
+  if (frame->outer == nullptr) installHandlers();
+  innermostGuard = frame;
+}
+
+void leaveGuard(GuardFrame* frame) {
+  innermostGuard = frame->outer;
+  if (innermostGuard == nullptr) restoreHandlers();
+}
+
+}  // namespace
+
+void RaiseError(String message) { throw message.ToCString(); }
+
+int RunGuarded(int (*routine)()) {
+  GuardFrame frame;
+  enterGuard(&frame);
+  if (sigsetjmp(frame.resume, 1) != 0) {
+    leaveGuard(&frame);
+    const char* message = FaultMessage(pendingFaultCode);
+    std::puts(message);
+    throw message;
+  }
+  int result;
+  try {
+    result = routine();
+  } catch (...) {
+    leaveGuard(&frame);
+    throw;
+  }
+  leaveGuard(&frame);
+  return result;
+}
+
+const char* FaultMessage(uint32_t exceptionCode) {
+  switch (exceptionCode) {
+    case kAccessViolationCode:
+      return kAccessViolationMessage;
+    case kIntegerDivideByZeroCode:
+      return kIntegerDivideByZeroMessage;
+    default:
+      return nullptr;
+  }
+}
+
+void PushPosition() { positionStack.push_back(currentPosition); }
+
+void PopPosition() {
+  assert(!positionStack.empty() && "PopPosition without a matching PushPosition");
+  currentPosition = positionStack.back();
+  positionStack.pop_back();
+}
+
+String StackTraceText() {
+  String text;
+  String lineEnd = String::FromChars(kLineEnd);
+  PushPosition();
+  for (size_t i = positionStack.size(); i > 0; --i) {
+    text = text + String::FromChars(positionStack[i - 1]) + lineEnd;
+  }
+  PopPosition();
+  return text;
+}
+
+String RuntimeErrorReport(const char* message) {
+  return String::FromChars(kReportPrefix) + String::FromChars(message) + String::FromChars(kLineEnd) +
+         StackTraceText();
+}

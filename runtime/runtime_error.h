@@ -1,0 +1,54 @@
+// Runtime errors: the one thrown error of the system (a const char* message), the guard that turns
+// processor faults into it, the position record and the report text.
+//
+// Use:
+//   RaiseError(String::FromChars("Image frame outside surface"));   // throws char*
+//   try { RunGuarded(AppMain); } catch (const char* m) {
+//     std::puts(RuntimeErrorReport(m).ToCString());
+//   }
+//
+// RunGuarded turns an invalid memory access (SIGSEGV, SIGBUS) and an integer division by zero
+// (SIGFPE with FPE_INTDIV) inside its routine into the messages of FaultMessage: it abandons the
+// routine, writes the bare message with puts and throws it. Destructors of the abandoned frames do
+// not run. Other faults are passed on to whatever handled them before. Only program entry catches
+// runtime errors.
+#pragma once
+
+#include "runtime/string.h"
+
+#include <cstdint>
+#include <vector>
+
+// The platform exception codes of the two faults RunGuarded handles.
+constexpr uint32_t kAccessViolationCode = 0xC0000005u;
+constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094u;
+
+// Throws message.ToCString() as a char*. Does not return.
+[[noreturn]] void RaiseError(String message);
+
+// Calls routine and returns its result; a fault with a FaultMessage becomes a runtime error.
+// Guards nest: a fault goes to the innermost guard that is running.
+int RunGuarded(int (*routine)());
+
+// "Memory access violation" for kAccessViolationCode, "Integer divide by zero" for
+// kIntegerDivideByZeroCode, null for any other code.
+const char* FaultMessage(uint32_t exceptionCode);
+
+// The source position being executed (the empty text: nothing in this system records positions)
+// and the positions of the calls under way, innermost last. Both are plain globals; the texts are
+// static and not owned.
+extern const char* currentPosition;
+extern std::vector<const char*> positionStack;
+
+// Appends currentPosition to positionStack.
+void PushPosition();
+// Sets currentPosition to the last entry of positionStack and removes that entry.
+void PopPosition();
+
+// The location text of a report: each recorded position, innermost first, each followed by "\n".
+// With nothing recorded it is a single "\n". Leaves the position record as it found it.
+String StackTraceText();
+
+// "Tavrik runtime error: " + message + "\n" + StackTraceText(): the report program entry writes
+// with puts for a caught runtime error.
+String RuntimeErrorReport(const char* message);
