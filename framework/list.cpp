@@ -1,0 +1,82 @@
+// The framework's list: linking, unlinking, removal by value and the removal-tolerant walk.
+#include "framework/list.h"
+
+qv_list_Node* qv_list_Node::LinkBetween(qv_list_Node* next, qv_list_Node* prev, Object* value) {
+  nextNode = next;
+  prevNode = prev;
+  next->prevNode = this;
+  prev->nextNode = this;
+  payload = value;
+  return this;
+}
+
+int qv_list_Node::Unlink() {
+  nextNode->prevNode = prevNode;
+  prevNode->nextNode = nextNode;
+  return 0;
+}
+
+void qv_list_Node::mark_children() {
+  gc_shade(nextNode);
+  gc_shade(prevNode);
+  gc_shade(payload);
+}
+
+void qv_list_HeadNode::mark_children() { qv_list_Node::mark_children(); }
+
+qv_list_List::qv_list_List() {
+  qv_list_HeadNode* head = new qv_list_HeadNode;
+  head->nextNode = head;
+  head->prevNode = head;
+  sentinel = head;
+}
+
+qv_list_Node* qv_list_List::Append(Object* value) {
+  return (new qv_list_Node)->LinkBetween(sentinel.get(), sentinel->prevNode, value);
+}
+
+int qv_list_List::RemoveAll() {
+  sentinel->nextNode = sentinel.get();
+  sentinel->prevNode = sentinel.get();
+  return 0;
+}
+
+qv_list_Enumerator* qv_list_List::Enumerate() {
+  qv_list_Enumerator* walk = new qv_list_Enumerator;
+  walk->sourceList = this;
+  walk->cursorNode = sentinel->nextNode;
+  return walk;
+}
+
+bool qv_list_List::ValuesMatch(Object* a, Object* b) { return a == b; }
+
+int qv_list_List::RemoveMatching(Object* value) {
+  qv_list_Node* node = sentinel->nextNode;
+  if (node == sentinel.get()) return 0;
+  do {
+    qv_list_Node* successor = node->nextNode;
+    if (ValuesMatch(node->payload, value)) node->Unlink();
+    node = successor;
+  } while (node != sentinel.get());
+  return 0;
+}
+
+int qv_list_List::RemoveValue(Object* value) { return RemoveMatching(value); }
+
+void qv_list_List::mark_children() { gc_shade(sentinel); }
+
+bool qv_list_Enumerator::HasMore() {
+  while (cursorNode->nextNode->prevNode.get() != cursorNode.get()) cursorNode = cursorNode->nextNode;
+  return cursorNode.get() != sourceList->sentinel.get();
+}
+
+Object* qv_list_Enumerator::NextValue() {
+  Object* value = cursorNode->payload;
+  cursorNode = cursorNode->nextNode;
+  return value;
+}
+
+void qv_list_Enumerator::mark_children() {
+  gc_shade(sourceList);
+  gc_shade(cursorNode);
+}
