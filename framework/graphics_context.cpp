@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kMatrixFloats = 6;  // ix, iy, jx, jy, tx, ty
 constexpr int kMatrixStackFloats = kMatrixStackDepth * kMatrixFloats;
+// Every frame starts drawing in opaque white with alpha blending.
+constexpr float kFrameStartColor = 255;
+constexpr float kFrameStartAlpha = 1;
+constexpr int kFrameStartBlend = 0;
 
 [[noreturn]] void raiseDrawingError(const char* message) { RaiseError(String::FromChars(message)); }
 
@@ -58,14 +62,14 @@ int qv_graphics_BeginRender() {
   renderDevice = device;
   context->matrixTop = 0;
   qv_graphics_SetMatrix(1, 0, 0, 1, 0, 0);
-  context->red = 255;
-  context->green = 255;
-  context->blue = 255;
-  device->SetColor(255, 255, 255);
-  context->alpha = 1;
-  device->SetAlpha(1);
-  context->blend = 0;
-  device->SetBlend(0);
+  context->red = kFrameStartColor;
+  context->green = kFrameStartColor;
+  context->blue = kFrameStartColor;
+  device->SetColor(kFrameStartColor, kFrameStartColor, kFrameStartColor);
+  context->alpha = kFrameStartAlpha;
+  device->SetAlpha(kFrameStartAlpha);
+  context->blend = kFrameStartBlend;
+  device->SetBlend(kFrameStartBlend);
   int height = device->Height();
   int width = device->Width();
   context->scissorX = 0;
