@@ -1,0 +1,160 @@
+// qv_showcase_Showcase: a small second application on the framework, using what the game does not:
+// an image strip with a centred handle spun by a rotating matrix, a sound on Space and looping
+// music on M, the mouse position in the default font, and a run counter kept in the state file.
+//
+// Assets: data/showcase_strip.png, data/showcase_blip.wav, data/showcase_music.wav (made by
+// examples/make_showcase_assets.py). Missing assets are skipped: a missing strip draws nothing,
+// missing sounds stay silent. With SHOWCASE_FRAMES=N in the environment the program closes its own
+// window after N rendered frames.
+#include "framework/app.h"
+#include "framework/graphics_context.h"
+#include "framework/image.h"
+#include "framework/text.h"
+#include "host/audio.h"
+#include "host/glfw_platform.h"
+#include "host/input.h"
+#include "host/program_entry.h"
+#include "runtime/framework_roots.h"
+#include "runtime/string.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kUpdateRate = 60;
+constexpr int kKeySpace = 32;
+constexpr int kKeyMusic = 77;  // M
+constexpr int kSoundChannel = 0;
+constexpr int kLoopFlag = 1;
+
+constexpr int kStripFrames = 4;
+constexpr int kUpdatesPerFrame = 8;  // the strip shows a new frame every 8 updates
+constexpr float kSpinPerUpdate = 0.03f;  // radians
+constexpr int kSpinners = 4;
+constexpr float kOrbitRadius = 120;
+constexpr float kCentreX = 320;
+constexpr float kCentreY = 260;
+constexpr float kSpinnerScale = 2;
+
+constexpr float kTextLeft = 16;
+constexpr float kLineHeight = 20;
+
+// The state text is the run count in decimal; anything else counts as no runs yet.
+constexpr int kMaxRuns = 999999999;  // stops the count before an int could overflow
+
+int parseCount(const String& text) {
+  int count = 0;
+  for (int i = 0; i < text.Length(); ++i) {
+    char16_t unit = text.UnitAt(i);
+    if (unit < u'0' || unit > u'9') return 0;
+    count = count * 10 + (unit - u'0');
+    if (count > kMaxRuns) return kMaxRuns;
+  }
+  return count;
+}
+
+String formatted(const char* format, int a, int b = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b);
+  return String::FromChars(text);
+}
+
+}  // namespace
+
+class qv_showcase_Showcase : public qv_app_App {
+ public:
+  qv_showcase_Showcase() {
+    const char* frames = std::getenv("SHOWCASE_FRAMES");
+    frameLimit = frames != nullptr ? std::atoi(frames) : 0;
+  }
+
+  void mark_children() override {
+    gc_shade(strip);
+    gc_shade(blip);
+  }
+
+  int OnCreate() override {
+    qv_app_SetUpdateRate(kUpdateRate);
+    strip = qv_graphics_LoadImage(String::FromChars("showcase_strip.png"), kStripFrames,
+                                  qv_graphics_Image::CenterHandle);
+    blip = audioDevice->LoadSample(String::FromChars("showcase_blip.wav"));
+    // Count this run, then read the count back from the file: what is shown is what was saved.
+    int runs = parseCount(appDevice->LoadState());
+    if (runs < kMaxRuns) runs += 1;
+    appDevice->SaveState(formatted("%d", runs));
+    savedRuns = parseCount(appDevice->LoadState());
+    return 0;
+  }
+
+  int OnUpdate() override {
+    if (inputDevice->KeyHitCount(kKeySpace) > 0 && blip != nullptr) {
+      audioDevice->PlaySample(blip, kSoundChannel, 0);
+    }
+    if (inputDevice->KeyHitCount(kKeyMusic) > 0) {
+      if (audioDevice->MusicState() == 0) {
+        musicMissing = audioDevice->PlayMusic(String::FromChars("showcase_music.wav"), kLoopFlag) < 0;
+      } else {
+        audioDevice->StopMusic();
+      }
+    }
+    updates += 1;
+    return 0;
+  }
+
+  int OnRender() override {
+    qv_graphics_ClearScreen(16, 16, 40);
+    if (strip != nullptr) DrawSpinners();
+    DrawInfo();
+    frames += 1;
+    if (frameLimit > 0 && frames >= frameLimit) RequestWindowClose();
+    return 0;
+  }
+
+  gc_ptr<qv_graphics_Image> strip;  // null when the file is missing
+  gc_ptr<gxtkSample> blip;          // null when the file is missing
+  int savedRuns = 0;
+  int updates = 0;
+  int frames = 0;
+  int frameLimit = 0;  // 0: run until the window is closed
+  bool musicMissing = false;
+
+ private:
+  // Each spinner turns about its own centre (the strip's centred handle) while the group orbits.
+  void DrawSpinners() {
+    float spin = updates * kSpinPerUpdate;
+    int frame = (updates / kUpdatesPerFrame) % kStripFrames;
+    for (int i = 0; i < kSpinners; ++i) {
+      float orbit = spin * 0.5f + i * (2 * 3.14159265f / kSpinners);
+      float c = std::cos(spin + i), s = std::sin(spin + i);
+      qv_graphics_PushMatrix();
+      qv_graphics_Translate(kCentreX + kOrbitRadius * std::cos(orbit),
+                            kCentreY + kOrbitRadius * std::sin(orbit));
+      qv_graphics_Transform(c * kSpinnerScale, s * kSpinnerScale, -s * kSpinnerScale,
+                            c * kSpinnerScale, 0, 0);
+      qv_graphics_SetColor(255, 255, 255);
+      qv_graphics_DrawImage(strip, (frame + i) % kStripFrames, 0, 0);
+      qv_graphics_PopMatrix();
+    }
+  }
+
+  void DrawInfo() {
+    qv_graphics_SetColor(255, 255, 255);
+    int mouseX = static_cast<int>(inputDevice->MouseX());
+    int mouseY = static_cast<int>(inputDevice->MouseY());
+    qv_graphics_DrawText(formatted("MOUSE %d, %d", mouseX, mouseY), kTextLeft, kTextLeft, 0, 0);
+    qv_graphics_DrawText(formatted("RUNS %d", savedRuns), kTextLeft, kTextLeft + kLineHeight, 0, 0);
+    qv_graphics_DrawText(String::FromChars("SPACE: SOUND   M: MUSIC ON/OFF"), kTextLeft,
+                         kTextLeft + 2 * kLineHeight, 0, 0);
+    const char* music = musicMissing ? "MUSIC: FILE MISSING"
+                        : audioDevice->MusicState() == 1 ? "MUSIC: PLAYING"
+                                                         : "MUSIC: OFF";
+    qv_graphics_DrawText(String::FromChars(music), kTextLeft, kTextLeft + 3 * kLineHeight, 0, 0);
+  }
+};
+
+int AppMain() {
+  (new qv_showcase_Showcase)->CreateAppDevice();
+  return 0;
+}

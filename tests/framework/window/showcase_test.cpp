@@ -1,0 +1,125 @@
+// The showcase example as a whole program on the virtual display: in a working directory of its
+// own with a copy of data/, with OpenAL's null device, it must run its frames, close itself, exit 0
+// with no runtime error, and leave its run counter in the state file one higher than it found it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFrames[] = "30";
+// Seconds the program may run before the test kills it: a guard against a hang, not a measurement.
+constexpr int kGuardSeconds = 120;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ShowcaseRun {
+  int exitCode = -1000;  // -signal when killed
+  std::string out;
+};
+
+// Starts the showcase in dir with output to a file there, and waits for it. Everything the child
+// needs is made before fork: after it, the child only redirects, changes folder and execs.
+ShowcaseRun runShowcase(const fs::path& dir) {
+  ShowcaseRun run;
+  std::string outPath = (dir / "out.txt").string();
+  std::string program = HURLBANE_SHOWCASE_BINARY;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "ALSOFT_", 7) != 0 && std::strncmp(*e, "SHOWCASE_", 9) != 0) {
+      env.emplace_back(*e);
+    }
+  }
+  env.push_back(std::string("SHOWCASE_FRAMES=") + kFrames);
+  env.push_back("ALSOFT_DRIVERS=null");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {program.data(), nullptr};
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0) return run;
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    close(out);
+    alarm(kGuardSeconds);  // survives exec: SIGALRM ends a program that hangs
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(out);
+  if (pid < 0) return run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.out = readAll(outPath);
+  return run;
+}
+
+class Showcase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    std::string pattern = (fs::temp_directory_path() / "hurlbane-showcase-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "data", dir_ / "data", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::error_code error;
+    if (!dir_.empty()) fs::remove_all(dir_, error);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
+  struct Case {
+    const char* name;
+    const char* stateBefore;  // nullptr: no state file
+    const char* stateAfter;
+  };
+  static const Case kCases[] = {
+      {"first run, no state file", nullptr, "1"},
+      {"a count is carried on", "41", "42"},
+      {"the next run counts on from the saved one", nullptr, "43"},
+      {"a state that is not a count starts again", "many", "1"},
+  };
+  const fs::path state = dir_ / ".tavrikstate";
+  for (const Case& c : kCases) {
+    if (c.stateBefore != nullptr) {
+      std::ofstream(state, std::ios::binary | std::ios::trunc) << c.stateBefore;
+    }
+    ShowcaseRun run = runShowcase(dir_);
+    EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Tavrik runtime error"), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out.find("alcOpenDevice failed"), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_EQ(readAll(state), c.stateAfter) << c.name;
+  }
+}
+
+}  // namespace
