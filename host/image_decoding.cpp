@@ -2,8 +2,19 @@
 // made before any pixel memory is allocated, and premultiplication.
 #include "host/image_decoding.h"
 
+#include <cstdlib>
+
 // The decoder keeps its own, much larger, side limit: ours is checked on the header first, with a
 // reason of its own, and that needs the decoder to report the header's size as it is.
+// PSD is left out: its loader removes a white matte by converting colours that may be far below 0
+// to bytes, which is undefined for ordinary files with partial alpha (found by the fuzz target).
+#define STBI_NO_PSD
+// Every block the decoder allocates starts zeroed: a corrupt JPEG can leave parts of its component
+// planes unwritten, and the decoder then copies whatever the heap held into the pixels (found by the
+// fuzz target). Zeroed, those parts come out the same every time.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
@@ -17,6 +28,94 @@ static_assert(static_cast<long long>(kMaxImageSide) * kMaxImageSide * 4 <= INT_M
 namespace {
 
 constexpr int kMaxChannels = 4;
+
+// -----------------------------------------------------------------------------------------------
+// JPEG Huffman tables. The decoder builds each table from 16 code counts without checking that
+// they sum to at most 256, the size of its arrays, and writes past them when they do not (found by
+// the fuzz target). A JPEG with such a table is refused before the decoder reads any of it.
+
+constexpr int kJpegMarkerByte = 0xFF;
+constexpr int kJpegStartOfImage = 0xD8;
+constexpr int kJpegDefineHuffmanTable = 0xC4;
+constexpr int kJpegCodeLengths = 16;
+constexpr int kJpegMaxCodes = 256;
+
+// Bytes from memory or from a file, read forward from a position that can be taken back. Next
+// gives -1 at the end.
+struct MemoryBytes {
+  const unsigned char* bytes;
+  size_t length;
+  size_t position;
+  int Next() { return position < length ? bytes[position++] : -1; }
+  long Tell() const { return static_cast<long>(position); }
+  void Seek(long to) { position = static_cast<size_t>(to); }
+};
+
+struct FileBytes {
+  FILE* file;
+  int Next() {
+    int c = std::fgetc(file);
+    return c == EOF ? -1 : c;
+  }
+  long Tell() const { return std::ftell(file); }
+  void Seek(long to) { std::fseek(file, to, SEEK_SET); }
+};
+
+// One byte as the decoder reads it: 0 past the end.
+template <class Bytes>
+int decoderByte(Bytes& in) {
+  int c = in.Next();
+  return c < 0 ? 0 : c;
+}
+
+// Reads a define-Huffman-table segment the way the decoder does, from just after its marker; false
+// when one of its tables has more codes than the decoder's arrays hold. A header the decoder
+// refuses ends the check: it stops there too.
+template <class Bytes>
+bool huffmanSegmentFits(Bytes& in) {
+  int length = decoderByte(in) << 8;
+  length |= decoderByte(in);
+  int left = length - 2;
+  while (left > 0) {
+    int kind = decoderByte(in);
+    if ((kind >> 4) > 1 || (kind & 15) > 3) return true;
+    int codes = 0;
+    for (int i = 0; i < kJpegCodeLengths; ++i) codes += decoderByte(in);
+    if (codes > kJpegMaxCodes) return false;
+    for (int i = 0; i < codes; ++i) decoderByte(in);
+    left -= 1 + kJpegCodeLengths + codes;
+  }
+  return true;
+}
+
+// True unless the bytes start as a JPEG and hold a marker FF C4 whose table the decoder would
+// overrun. Every FF C4 is checked, wherever it is: the decoder finds its markers the same way, and
+// checking one that is not really a marker refuses at worst a file it would not have read anyway.
+// Leaves the reading position where it started.
+template <class Bytes>
+bool jpegTablesFit(Bytes& in) {
+  long start = in.Tell();
+  bool fits = true;
+  int c = in.Next();
+  if (c == kJpegMarkerByte) {
+    while (c == kJpegMarkerByte) c = in.Next();
+    if (c == kJpegStartOfImage) {
+      int previous = 0;
+      for (c = in.Next(); c >= 0 && fits; previous = c, c = in.Next()) {
+        if (previous != kJpegMarkerByte || c != kJpegDefineHuffmanTable) continue;
+        long next = in.Tell();
+        fits = huffmanSegmentFits(in);
+        in.Seek(next);
+      }
+    }
+  }
+  in.Seek(start);
+  if (!fits) stbi__err("bad DHT header", "JPEG Huffman table with more than 256 codes");
+  return fits;
+}
+
+// -----------------------------------------------------------------------------------------------
+// Size checks and premultiplication
 constexpr unsigned kOpaque = 255;
 
 bool acceptableSize(int width, int height) {
@@ -59,10 +158,16 @@ bool DecodeImageFile(FILE* file, DecodedImage* image) {
     stbi__err("can't fopen", "Unable to open file");
     return false;
   }
-  int width = 0, height = 0, channels = 0;
   long start = std::ftell(file);
+  if (start < 0) {
+    stbi__err("can't fseek", "Unable to read the file again after its header");
+    return false;
+  }
+  FileBytes fileBytes{file};
+  if (!jpegTablesFit(fileBytes)) return false;
+  int width = 0, height = 0, channels = 0;
   int found = stbi_info_from_file(file, &width, &height, &channels);
-  if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) {
+  if (std::fseek(file, start, SEEK_SET) != 0) {
     stbi__err("can't fseek", "Unable to read the file again after its header");
     return false;
   }
@@ -78,6 +183,8 @@ bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* 
     return false;
   }
   int size = static_cast<int>(length);
+  MemoryBytes memoryBytes{bytes, length, 0};
+  if (!jpegTablesFit(memoryBytes)) return false;
   int width = 0, height = 0, channels = 0;
   int found = stbi_info_from_memory(bytes, size, &width, &height, &channels);
   if (!headerAcceptable(found, width, height)) return false;

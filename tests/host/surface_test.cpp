@@ -20,9 +20,11 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,83 @@ TEST(ImageDecoding, MemoryAndFileDecodingAgree) {
   FreeDecodedImage(&fromMemory);
   FreeDecodedImage(&fromFile);
   EXPECT_EQ(fromMemory.samples, nullptr);
+}
+
+// -----------------------------------------------------------------------------------------------
+// Files the fuzz target found faults with
+
+Bytes readFixture(const std::string& name) {
+  std::ifstream in(std::string(HURLBANE_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    bool decodes;
+    const char* reason;  // when it does not decode
+  };
+  static const Case kCases[] = {
+      // The PSD loader's matte removal converted colours far below 0 to bytes (undefined).
+      {"PSD with partial alpha is not read", "image_psd_partial_alpha.psd", false,
+       "unknown image type"},
+      // The decoder built a Huffman table of more than 256 codes and wrote past its arrays.
+      {"JPEG Huffman table over 256 codes is refused",
+       "image_jpeg_huffman_table_over_256_codes.jpg", false, "bad DHT header"},
+      // Component planes the file never wrote were read as they came from the heap.
+      {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
+       true, nullptr},
+  };
+  for (const Case& c : kCases) {
+    Bytes bytes = readFixture(c.fixture);
+    ASSERT_FALSE(bytes.empty()) << c.name << ": fixture missing";
+    DecodedImage fromMemory;
+    EXPECT_EQ(DecodeImageMemory(bytes.data(), bytes.size(), &fromMemory), c.decodes) << c.name;
+    if (!c.decodes) {
+      EXPECT_STREQ(ImageFailureReason(), c.reason) << c.name;
+    }
+    FILE* file = std::fopen((std::string(HURLBANE_SOURCE_DIR) + "/tests/fixtures/" + c.fixture).c_str(), "rb");
+    ASSERT_NE(file, nullptr) << c.name;
+    DecodedImage fromFile;
+    EXPECT_EQ(DecodeImageFile(file, &fromFile), c.decodes) << c.name << ", from the file";
+    std::fclose(file);
+    FreeDecodedImage(&fromMemory);
+    FreeDecodedImage(&fromFile);
+  }
+}
+
+// Fills and frees heap blocks of many sizes with fill, so that a decoder reading memory it never
+// wrote would see fill.
+void scribbleOnTheHeap(uint8_t fill) {
+  std::vector<void*> blocks;
+  for (size_t size = 16; size <= 1 << 16; size *= 2) {
+    for (int i = 0; i < 4; ++i) {
+      void* block = std::malloc(size);
+      std::memset(block, fill, size);
+      blocks.push_back(block);
+    }
+  }
+  for (void* block : blocks) std::free(block);
+}
+
+TEST(ImageDecoding, CorruptJpegGivesTheSamePixelsWhateverTheHeapHeld) {
+  Bytes bytes = readFixture("image_jpeg_unwritten_component_planes.jpg");
+  ASSERT_FALSE(bytes.empty());
+  Bytes first;
+  for (uint8_t fill : {0x00, 0x55, 0xAA, 0xFF}) {
+    scribbleOnTheHeap(fill);
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImageMemory(bytes.data(), bytes.size(), &image)) << ImageFailureReason();
+    Bytes samples(image.samples, image.samples + static_cast<size_t>(image.width) * image.height *
+                                                     image.channels);
+    FreeDecodedImage(&image);
+    if (first.empty()) {
+      first = samples;
+    } else {
+      EXPECT_EQ(samples, first) << "after filling the heap with " << int(fill);
+    }
+  }
 }
 
 // -----------------------------------------------------------------------------------------------
