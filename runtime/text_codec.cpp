@@ -116,14 +116,13 @@ String decodeUtf16(const unsigned char* bytes, int n, bool bigEndian) {
   return text;
 }
 
-bool fitsOneByteForm(const String& text) {
-  int n = text.Length();
-  for (int i = 0; i < n; ++i) {
-    if (text.UnitAt(i) > kLargestOneByteUnit) return false;
-  }
+bool fitsOneByteForm(const char16_t* units, int n) {
+  char16_t largest = 0;
+  for (int i = 0; i < n; ++i) largest = units[i] > largest ? units[i] : largest;
+  if (largest > kLargestOneByteUnit) return false;
   if (n < kMarkDetectionMinimum) return true;
   for (int i = 0; i < kMarkDetectionMinimum; ++i) {
-    if (text.UnitAt(i) != kUtf8Mark[i]) return true;
+    if (units[i] != kUtf8Mark[i]) return true;
   }
   return false;
 }
@@ -131,20 +130,21 @@ bool fitsOneByteForm(const String& text) {
 }  // namespace
 
 std::vector<unsigned char> EncodeText(String text) {
-  std::vector<unsigned char> bytes;
   int n = text.Length();
-  if (fitsOneByteForm(text)) {
-    bytes.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(text.UnitAt(i));
+  const char16_t* units = text.Units();
+  if (fitsOneByteForm(units, n)) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(n));
+    unsigned char* out = bytes.data();
+    for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(units[i]);
     return bytes;
   }
-  bytes.reserve(2 + 2 * static_cast<size_t>(n));
-  bytes.push_back(kUtf16LeMark[0]);
-  bytes.push_back(kUtf16LeMark[1]);
+  std::vector<unsigned char> bytes(2 + 2 * static_cast<size_t>(n));
+  unsigned char* out = bytes.data();
+  out[0] = kUtf16LeMark[0];
+  out[1] = kUtf16LeMark[1];
   for (int i = 0; i < n; ++i) {
-    char16_t unit = text.UnitAt(i);
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    out[2 + 2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+    out[3 + 2 * i] = static_cast<unsigned char>(units[i] >> 8);
   }
   return bytes;
 }
