@@ -65,6 +65,8 @@ class gc_object {
   gc_object* chain;   // next live object on the chain; while free, next block of the size class
   uint32_t sizeMark;  // see the layout above
 
+  // Writes again the header gc_allocate gave this block (a value-initialising new zeroes it before
+  // any constructor runs). Only blocks from gc_allocate may hold a gc_object.
   gc_object();
   gc_object(const gc_object&) = delete;
   gc_object& operator=(const gc_object&) = delete;
