@@ -103,6 +103,7 @@ void gc_object::operator delete(void* block) {
 // The header is written before any object lives in the block, so the vptr check of the undefined
 // behaviour sanitizer, which wants a constructed gc_object behind every member access, is off here.
 __attribute__((no_sanitize("vptr"))) void* gc_allocate(int size) {
+  assert(size >= static_cast<int>(sizeof(gc_object)) && "the block must hold the header it gets");
   int blockSize = (size + kGcBlockAlign - 1) & ~(kGcBlockAlign - 1);
   gc_object* block;
   int sizeClass = blockSize / kGcBlockAlign;

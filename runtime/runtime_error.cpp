@@ -2,6 +2,8 @@
 // report text.
 #include "runtime/runtime_error.h"
 
+#include <pthread.h>
+
 #include <cassert>
 #include <csetjmp>
 #include <csignal>
@@ -26,6 +28,10 @@ struct GuardFrame {
 };
 
 GuardFrame* innermostGuard;  // null while no guard runs; then no handler of ours is installed
+
+// The thread that runs the guards. Faults on other threads (a driver's worker thread, say) are not
+// the guarded routine's and must not jump into its stack.
+pthread_t guardedThread;
 
 // The signals a processor fault arrives as, and the handlers they had before the outermost guard
 // installed ours; those come back when the outermost guard ends, or at once for a fault that is
@@ -56,7 +62,7 @@ int signalIndex(int signal) {
 // jump. sigsetjmp saved the signal mask, so the jump also unblocks the signal for the next fault.
 void onFault(int signal, siginfo_t* info, void*) {
   uint32_t code = faultCodeFor(signal, info);
-  if (code == 0 || innermostGuard == nullptr) {
+  if (code == 0 || innermostGuard == nullptr || !pthread_equal(pthread_self(), guardedThread)) {
     // Not ours: the previous handler takes this signal from now on. A real fault happens again
     // when its instruction re-runs after this return; a signal that was sent must be sent again.
     int index = signalIndex(signal);
@@ -82,7 +88,10 @@ void restoreHandlers() {
 
 void enterGuard(GuardFrame* frame) {
   frame->outer = innermostGuard;
-  if (frame->outer == nullptr) installHandlers();
+  if (frame->outer == nullptr) {
+    guardedThread = pthread_self();
+    installHandlers();
+  }
   innermostGuard = frame;
 }
 

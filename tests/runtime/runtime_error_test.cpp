@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -142,10 +143,28 @@ TEST(RuntimeError, GuardedFaultsAndRaisedErrorsReachTheReport) {
   }
 }
 
+int faultOnAnotherThread() {
+  std::thread worker([] { storeThroughNull(); });
+  worker.join();
+  return 0;
+}
+
 TEST(RuntimeError, OtherFaultsAreNotHandled) {
-  ChildResult result = runInChild([] { runAndReport(sendFloatingPointSignal); }, true);
-  EXPECT_EQ(result.output, "") << "no bare message and no report";
-  EXPECT_FALSE(exitedNormally(result.status)) << "the signal's previous handling ends the process";
+  struct Case {
+    const char* name;
+    int (*routine)();
+  };
+  static const Case kCases[] = {
+      {"a sent floating-point signal", sendFloatingPointSignal},
+      {"a fault on a thread other than the guarded one", faultOnAnotherThread},
+  };
+  for (const Case& c : kCases) {
+    static int (*routine)();
+    routine = c.routine;
+    ChildResult result = runInChild([] { runAndReport(routine); }, true);
+    EXPECT_EQ(result.output, "") << c.name << ": no bare message and no report";
+    EXPECT_FALSE(exitedNormally(result.status)) << c.name << ": the signal's previous handling ends the process";
+  }
 }
 
 // --- In-process behaviour ---
