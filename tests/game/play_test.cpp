@@ -413,6 +413,45 @@ TEST_F(GamePlay, EmptyRowStillAdvancesNextRowTime) {
   EXPECT_EQ(game->nextRowTime, 3501);
 }
 
+// The seed that the generator's recurrence turns into after, stepped backwards: the multiplier
+// is odd, so it has an inverse modulo 2^32 (Newton's iteration doubles the correct low bits).
+uint32_t seedBefore(uint32_t after) {
+  const uint32_t a = 1664525u;
+  uint32_t inverse = a;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+  return (after - 1013904223u) * inverse;
+}
+
+TEST_F(GamePlay, ColumnDrawOfOneHalfPlacesABlock) {
+  struct Case {
+    const char* name;
+    uint32_t seedAtFirstColumn;  // its top 24 bits make the first column's draw
+    bool block;
+  };
+  static const Case kCases[] = {
+      {"exactly one half", 0x80000000u, true},
+      {"one step below one half", 0x7FFFFFFFu, false},
+  };
+  Create(1000);
+  Frame(1000);
+  int ms = 1000;
+  for (const Case& c : kCases) {
+    game->blocks->RemoveAll();
+    randomSeed = seedBefore(seedBefore(c.seedAtFirstColumn));
+    const uint32_t saved = randomSeed;
+    RandomFraction();
+    const float firstColumn = RandomFraction();
+    randomSeed = saved;
+    ASSERT_EQ(firstColumn >= 0.5f, c.block) << c.name << ": draw " << firstColumn;
+
+    ms += 1001;
+    Frame(ms);
+    std::vector<qv_main_Block*> row = Blocks();
+    const bool atZero = !row.empty() && row[0]->position->x == 0;
+    EXPECT_EQ(atZero, c.block) << c.name;
+  }
+}
+
 // -----------------------------------------------------------------------------------------------
 // The player
 
@@ -877,6 +916,9 @@ SessionLog playSession(int frames) {
 }
 
 TEST_F(GameWorkDir, SameLaunchPlaysTheSameWay) {
+#ifdef HURLBANE_NO_COLLISION
+  GTEST_SKIP() << "collisions are compiled out in this build: no run would end";
+#endif
   constexpr int kFrames = 60 * 40;
   const SessionLog first = playSession(kFrames);
   const SessionLog second = playSession(kFrames);
