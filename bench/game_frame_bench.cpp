@@ -2,13 +2,17 @@
 // step (device set-up, the app device, the game's OnRender through the drawing framework into the
 // real graphics device, the flush, the collector step) with OpenGL replaced by a table of empty
 // functions and the window by the scripted platform. The frames spawn no row and reverse nothing;
-// each benchmark also counts calls to the system allocator made during its frames.
+// each benchmark also counts calls to the system allocator made during its frames. A frame of the
+// end-of-run screen is measured the same way.
+#include "framework/graphics_context.h"
+#include "framework/image.h"
 #include "framework/list.h"
 #include "game/block.h"
 #include "game/drovex.h"
 #include "host/app.h"
 #include "host/gl_api.h"
 #include "host/program_entry.h"
+#include "host/surface.h"
 #include "runtime/collector.h"
 #include "runtime/framework_roots.h"
 #include "tests/support/scripted_platform.h"
@@ -171,6 +175,49 @@ void BM_GamePlayFrame(benchmark::State& state) {
   glApi = savedGl;
 }
 BENCHMARK(BM_GamePlayFrame)->Arg(0)->Arg(100)->Arg(1000);
+
+// The default font's layout without its file: a 960 x 16 surface cut into 96 frames of 10 with
+// PadX, made current as qv_graphics_UseDefaultFont would.
+void installFontLikeImage() {
+  qv_graphics_Image* sheet = new qv_graphics_Image;
+  sheet->surface = new gxtkSurface(1, 960, 16, 1.0f / 960, 1.0f / 16);
+  sheet->width = 960;
+  sheet->height = 16;
+  sheet->frames = Array<qv_graphics_Frame*>(1);
+  sheet->frames.Set(0, new qv_graphics_Frame);
+  sheet->ApplyFlags(0);
+  qv_graphics_Image* font = sheet->CutImage(0, 0, 10, 16, 96, qv_graphics_Image::PadX);
+  graphicsContext->defaultFont = font;
+  graphicsContext->font = font;
+  graphicsContext->firstChar = 32;
+}
+
+// A frame of the end-of-run screen: the four lines of text, 42 glyphs for a 5-second run.
+void BM_GameEndScreenFrame(benchmark::State& state) {
+  const GlApi savedGl = glApi;
+  glApi = nullGl();
+  {
+    QuietPlatform platform;
+    InitFrameworkGlobals();
+    MarkFrameworkGlobals();
+    qv_main_Drovex* game = new qv_main_Drovex();
+    game->CreateAppDevice();
+    hostApp->PerformCreate();
+    installFontLikeImage();
+    game->dead = 1;
+    game->runTime = 5000;
+
+    for (int i = 0; i < kWarmUpFrames; ++i) hostApp->PerformRender();
+    const uint64_t allocationsBefore = allocationCount;
+    for (auto _ : state) hostApp->PerformRender();
+    const uint64_t allocations = allocationCount - allocationsBefore;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    InitFrameworkGlobals();
+  }
+  glApi = savedGl;
+}
+BENCHMARK(BM_GameEndScreenFrame);
 
 }  // namespace
 

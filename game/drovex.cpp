@@ -26,6 +26,9 @@ constexpr float kCentreY = kFieldHeight / 2;
 constexpr int kUpdateRate = 60;  // paces the main loop, and with it every per-frame speed
 
 constexpr float kPlayerSize = 8;
+constexpr float kPlayerRed = 255;  // magenta, against white blocks on black
+constexpr float kPlayerGreen = 0;
+constexpr float kPlayerBlue = 255;
 constexpr float kPlayerDepth = 1.0f;
 constexpr float kPlayerSpeed = 2.0f;  // pixels per frame along each held axis
 
@@ -38,6 +41,9 @@ constexpr float kFillThreshold = 0.5f;
 constexpr double kDepthRange = 3;
 constexpr double kDepthMin = 0.5;
 constexpr int32_t kRowInterval = 1000;
+
+// Blocks start each run falling one depth per frame; a reversal negates the step.
+constexpr float kFallStep = 1;
 
 // The fall reverses 5 to 15 seconds after the previous reversal or the start of the run.
 constexpr double kFlipRangeMillis = 10000;
@@ -60,6 +66,37 @@ constexpr float kLengthLineY = 300;
 constexpr float kRetryLineY = 400;
 
 constexpr double kMillisPerSecond = 1000;
+
+// The end screen's fixed lines, made once so that drawing them allocates nothing frame by frame.
+const String& deathText() {
+  static const String text = String::FromWide(u"DEATH");
+  return text;
+}
+const String& lastedText() {
+  static const String text = String::FromWide(u"YOU LASTED");
+  return text;
+}
+const String& retryText() {
+  static const String text = String::FromWide(u"PRESS R TO RETRY");
+  return text;
+}
+
+// The run-length line last shown, rebuilt only when the length it shows changes.
+struct LengthLine {
+  bool made = false;
+  int32_t millis = 0;
+  String text;
+};
+LengthLine lengthLine;
+
+const String& lengthText(int32_t runMillis) {
+  if (!lengthLine.made || lengthLine.millis != runMillis) {
+    lengthLine.text = qv_main_RunLengthText(runMillis);
+    lengthLine.millis = runMillis;
+    lengthLine.made = true;
+  }
+  return lengthLine.text;
+}
 
 // trunc(r * 10000 + base + 5000), computed in double and truncated toward zero.
 int32_t flipTimeAfter(double base, float r) {
@@ -109,8 +146,8 @@ int qv_main_Drovex::OnUpdate() { return 0; }
 
 int qv_main_Drovex::ResetRun() {
   blocks->RemoveAll();
-  player->SetColor(255, 0, 255);
-  fallVelocity->Set(0, 1);
+  player->SetColor(kPlayerRed, kPlayerGreen, kPlayerBlue);
+  fallVelocity->Set(0, kFallStep);
   rowY = 0.0f;
   runTime = qv_app_ElapsedMillis();
   player->SetPosition(kCentreX, kCentreY);
@@ -188,14 +225,10 @@ void qv_main_Drovex::PlayFrame() {
 }
 
 void qv_main_Drovex::DrawEndScreen() {
-  qv_graphics_DrawText(String::FromWide(u"DEATH"), kTextCentreX, kDeathLineY, kTextAlignX,
-                       kTextAlignY);
-  qv_graphics_DrawText(String::FromWide(u"YOU LASTED"), kTextCentreX, kLastedLineY, kTextAlignX,
-                       kTextAlignY);
-  qv_graphics_DrawText(qv_main_RunLengthText(runTime), kTextCentreX, kLengthLineY, kTextAlignX,
-                       kTextAlignY);
-  qv_graphics_DrawText(String::FromWide(u"PRESS R TO RETRY"), kTextCentreX, kRetryLineY,
-                       kTextAlignX, kTextAlignY);
+  qv_graphics_DrawText(deathText(), kTextCentreX, kDeathLineY, kTextAlignX, kTextAlignY);
+  qv_graphics_DrawText(lastedText(), kTextCentreX, kLastedLineY, kTextAlignX, kTextAlignY);
+  qv_graphics_DrawText(lengthText(runTime), kTextCentreX, kLengthLineY, kTextAlignX, kTextAlignY);
+  qv_graphics_DrawText(retryText(), kTextCentreX, kRetryLineY, kTextAlignX, kTextAlignY);
   if (qv_input_IsKeyDown(kKeyRetry)) {
     dead = 0;
     ResetRun();

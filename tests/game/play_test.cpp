@@ -782,6 +782,36 @@ TEST_F(GamePlay, EndScreenDrawsFourCentredLines) {
   EXPECT_EQ(game->dead, 1) << "stays ended without R";
 }
 
+TEST_F(GamePlay, EndScreenShowsEachRunsOwnLength) {
+#ifdef HURLBANE_NO_COLLISION
+  GTEST_SKIP() << "collisions are compiled out in this build";
+#endif
+  struct Case {
+    const char* name;
+    int startMs, endMs;
+    const char* line;
+  };
+  static const Case kCases[] = {
+      {"first run", 1000, 3000, "2.0 SECONDS"},
+      {"a shorter run", 4000, 5500, "1.5 SECONDS"},
+      {"the same length again", 6000, 7500, "1.5 SECONDS"},
+      {"a longer run", 8000, 20345, "12.345000267028809 SECONDS"},
+  };
+  Create(1000);
+  for (const Case& c : kCases) {
+    Reset(c.startMs);
+    game->nextRowTime = 100000;
+    game->nextFlipTime = 100000;
+    AddBlock(320, 240, 0);
+    Frame(c.endMs);
+    ASSERT_EQ(game->dead, 1) << c.name;
+    FrameLog frame = Frame(c.endMs + 17);
+    const size_t n = std::char_traits<char>::length(c.line);
+    ASSERT_EQ(frame.glyphs.size(), 5 + 10 + n + 16) << c.name;
+    EXPECT_EQ(glyphText(frame.glyphs, 15, n), c.line) << c.name;
+  }
+}
+
 TEST_F(GamePlay, EndScreenFreezesThePlay) {
 #ifdef HURLBANE_NO_COLLISION
   GTEST_SKIP() << "collisions are compiled out in this build";
