@@ -2,6 +2,7 @@
 // chunked file read.
 #include "runtime/text_codec.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -169,6 +170,8 @@ bool SaveText(String text, FILE* file) {
 String LoadText(FILE* file) {
   std::vector<unsigned char> bytes;
   for (;;) {
+    // Texts are counted in int; a file too large for that is read as far as the count reaches.
+    if (bytes.size() > static_cast<size_t>(INT_MAX - kReadChunkSize)) break;
     size_t oldSize = bytes.size();
     bytes.resize(oldSize + kReadChunkSize);
     size_t got = std::fread(bytes.data() + oldSize, 1, kReadChunkSize, file);
