@@ -112,7 +112,8 @@ String qv_main_RunLengthText(int32_t runMillis) {
 
 qv_main_Drovex::qv_main_Drovex() {
   blocks = new qv_list_List();
-  player = (new qv_main_Block())->Init(kCentreX, kCentreY, kPlayerSize, kPlayerDepth);
+  player = new qv_main_Block();
+  player->Init(kCentreX, kCentreY, kPlayerSize, kPlayerDepth);
   fallVelocity = new qv_main_Vec2D(0, 0);
   rowY = 0.0f;
   runTime = 0;
