@@ -7,7 +7,7 @@
 //   b->SetColor(255, 0, 255);
 //   b->DrawAndMove(camera, step);     // inside OnRender: draws where it is, then moves
 //
-// There is no perspective: the square is always size x size, centred on the position shifted by
+// No projection: the square is always size x size, centred on the position shifted by
 // (320, 240) minus the camera; depth only scales how far each step moves it.
 #pragma once
 
