@@ -165,8 +165,9 @@ TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
   Child child(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
   ASSERT_GT(child.Pid(), 0);
   std::string pid = std::to_string(child.Pid());
-  std::string window =
-      shell("timeout 30 xdotool search --sync --all --pid " + pid + " --name '^HURLBANE$'");
+  // Only a shown window counts: the program creates it hidden and shows it once it is in place.
+  std::string window = shell("timeout 30 xdotool search --sync --onlyvisible --all --pid " + pid +
+                             " --name '^HURLBANE$'");
   while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
   std::string geometry = window.empty() ? "" : shell("xdotool getwindowgeometry " + window);
   std::string title = window.empty() ? "" : shell("xdotool getwindowname " + window);
