@@ -36,7 +36,9 @@ class gxtkAudio : public gxtkObject {
  public:
   struct Channel {
     uint32_t source;     // OpenAL source, made on first need and kept until exit
-    gxtkSample* sample;  // last sample played; traced only while playing or paused (mark_children)
+    // The sample last played. Traced only while state != 0 and the source has not stopped
+    // (mark_children); otherwise it may already be collected, so it is read only in that case.
+    gxtkSample* sample;
     int32_t flags;       // flags of the last play
     int32_t state;       // 0 stopped, 1 playing, 2 paused: the device's own view
   };

@@ -436,7 +436,8 @@ TEST_F(AudioDeviceTest, PlayingSampleLivesOnlyWhileItsChannelPlays) {
   EXPECT_TRUE(alIsBuffer(loopingBuffer)) << "not deleted before the next load";
   EXPECT_FALSE(queued(pausedBuffer));
 
-  load("blip.wav");
+  // A load that makes no buffer of its own, so that a reused buffer name cannot hide the deletion.
+  EXPECT_EQ(device_->LoadSample(String::FromChars("missing.wav")), nullptr);
   EXPECT_FALSE(queued(loopingBuffer)) << "detached from its stopped source and deleted";
   EXPECT_FALSE(alIsBuffer(loopingBuffer));
   EXPECT_TRUE(alIsBuffer(pausedBuffer));
