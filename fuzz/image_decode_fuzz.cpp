@@ -14,10 +14,15 @@ void MarkFrameworkGlobals() {}
 
 namespace {
 
+// Larger images take seconds each to decode under the sanitizers, and a few bytes of header are
+// enough to ask for one; below this side the fuzzer tries many more inputs. The size checks work
+// the same way at any limit.
+constexpr int kFuzzMaxSide = 512;
+
 // A decoded image must have an accepted size, and no colour sample may exceed its pixel's alpha.
 void checkImage(const DecodedImage& image) {
-  if (image.width < 1 || image.width > kMaxImageSide) __builtin_trap();
-  if (image.height < 1 || image.height > kMaxImageSide) __builtin_trap();
+  if (image.width < 1 || image.width > kFuzzMaxSide) __builtin_trap();
+  if (image.height < 1 || image.height > kFuzzMaxSide) __builtin_trap();
   if (image.channels < 1 || image.channels > 4 || image.samples == nullptr) __builtin_trap();
   if (image.channels == 2 || image.channels == 4) {
     size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
@@ -35,7 +40,7 @@ void checkImage(const DecodedImage& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodedImage fromMemory;
-  bool memoryOk = DecodeImageMemory(data, size, &fromMemory);
+  bool memoryOk = DecodeImageMemory(data, size, &fromMemory, kFuzzMaxSide);
   if (!memoryOk && fromMemory.samples != nullptr) __builtin_trap();
 
   // A real temporary file, not fmemopen: a memory stream refuses to seek past its end, where a
@@ -48,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::rewind(file);
   DecodedImage fromFile;
-  bool fileOk = DecodeImageFile(file, &fromFile);
+  bool fileOk = DecodeImageFile(file, &fromFile, kFuzzMaxSide);
   std::fclose(file);
   if (!fileOk && fromFile.samples != nullptr) __builtin_trap();
 

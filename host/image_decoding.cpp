@@ -115,17 +115,69 @@ bool jpegTablesFit(Bytes& in) {
 }
 
 // -----------------------------------------------------------------------------------------------
+// PNM headers. The decoder reads the width, height and maximum value of a P5 or P6 file into an
+// int without checking for overflow, which is undefined (found by the fuzz target). A header whose
+// numbers do not fit in an int is refused first; the numbers are found the way the decoder finds
+// them.
+
+constexpr int kPnmHeaderNumbers = 3;  // width, height, maximum value
+
+bool isPnmSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips white space and '#' comments running to the end of their line; returns the next byte.
+template <class Bytes>
+int skipPnmSpace(Bytes& in, int c) {
+  for (;;) {
+    while (isPnmSpace(c)) c = in.Next();
+    if (c != '#') return c;
+    while (c >= 0 && c != '\n' && c != '\r') c = in.Next();
+  }
+}
+
+template <class Bytes>
+bool pnmHeaderFits(Bytes& in) {
+  long start = in.Tell();
+  bool fits = true;
+  int p = in.Next();
+  int t = in.Next();
+  if (p == 'P' && (t == '5' || t == '6')) {
+    int c = in.Next();
+    for (int field = 0; field < kPnmHeaderNumbers && fits; ++field) {
+      c = skipPnmSpace(in, c);
+      long long value = 0;
+      while (c >= '0' && c <= '9' && fits) {
+        value = value * 10 + (c - '0');
+        fits = value <= INT_MAX;
+        c = in.Next();
+      }
+    }
+  }
+  in.Seek(start);
+  if (!fits) stbi__err("too large", "PNM header number larger than an int");
+  return fits;
+}
+
+// False, with the reason set, when the bytes would run into one of the decoder faults above.
+template <class Bytes>
+bool decoderCanRead(Bytes& in) {
+  return jpegTablesFit(in) && pnmHeaderFits(in);
+}
+
+// -----------------------------------------------------------------------------------------------
 // Size checks and premultiplication
 constexpr unsigned kOpaque = 255;
 
-bool acceptableSize(int width, int height) {
-  return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide;
+bool acceptableSize(int width, int height, int maxSide) {
+  if (maxSide > kMaxImageSide) maxSide = kMaxImageSide;
+  return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide;
 }
 
 // Checks the header's answer; sets the failure reason when the size is refused.
-bool headerAcceptable(int found, int width, int height) {
+bool headerAcceptable(int found, int width, int height, int maxSide) {
   if (found == 0) return false;  // the decoder has set its reason
-  if (!acceptableSize(width, height)) {
+  if (!acceptableSize(width, height, maxSide)) {
     stbi__err("too large", "Image larger than the accepted side");
     return false;
   }
@@ -134,10 +186,10 @@ bool headerAcceptable(int found, int width, int height) {
 
 // Takes ownership of samples: checks what the decoder returned, premultiplies and fills image,
 // or frees them.
-bool finishDecoding(unsigned char* samples, int width, int height, int channels,
+bool finishDecoding(unsigned char* samples, int width, int height, int channels, int maxSide,
                     DecodedImage* image) {
   if (samples == nullptr) return false;
-  if (!acceptableSize(width, height) || channels < 1 || channels > kMaxChannels) {
+  if (!acceptableSize(width, height, maxSide) || channels < 1 || channels > kMaxChannels) {
     stbi_image_free(samples);
     stbi__err("bad format", "Decoded image of an unusable size or channel count");
     return false;
@@ -152,7 +204,7 @@ bool finishDecoding(unsigned char* samples, int width, int height, int channels,
 
 }  // namespace
 
-bool DecodeImageFile(FILE* file, DecodedImage* image) {
+bool DecodeImageFile(FILE* file, DecodedImage* image, int maxSide) {
   *image = DecodedImage{};
   if (file == nullptr) {
     stbi__err("can't fopen", "Unable to open file");
@@ -164,19 +216,20 @@ bool DecodeImageFile(FILE* file, DecodedImage* image) {
     return false;
   }
   FileBytes fileBytes{file};
-  if (!jpegTablesFit(fileBytes)) return false;
+  if (!decoderCanRead(fileBytes)) return false;
   int width = 0, height = 0, channels = 0;
   int found = stbi_info_from_file(file, &width, &height, &channels);
   if (std::fseek(file, start, SEEK_SET) != 0) {
     stbi__err("can't fseek", "Unable to read the file again after its header");
     return false;
   }
-  if (!headerAcceptable(found, width, height)) return false;
+  if (!headerAcceptable(found, width, height, maxSide)) return false;
   unsigned char* samples = stbi_load_from_file(file, &width, &height, &channels, 0);
-  return finishDecoding(samples, width, height, channels, image);
+  return finishDecoding(samples, width, height, channels, maxSide, image);
 }
 
-bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* image) {
+bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* image,
+                       int maxSide) {
   *image = DecodedImage{};
   if (length > static_cast<size_t>(INT_MAX)) {
     stbi__err("too large", "More bytes than the decoder reads");
@@ -184,12 +237,12 @@ bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* 
   }
   int size = static_cast<int>(length);
   MemoryBytes memoryBytes{bytes, length, 0};
-  if (!jpegTablesFit(memoryBytes)) return false;
+  if (!decoderCanRead(memoryBytes)) return false;
   int width = 0, height = 0, channels = 0;
   int found = stbi_info_from_memory(bytes, size, &width, &height, &channels);
-  if (!headerAcceptable(found, width, height)) return false;
+  if (!headerAcceptable(found, width, height, maxSide)) return false;
   unsigned char* samples = stbi_load_from_memory(bytes, size, &width, &height, &channels, 0);
-  return finishDecoding(samples, width, height, channels, image);
+  return finishDecoding(samples, width, height, channels, maxSide, image);
 }
 
 void FreeDecodedImage(DecodedImage* image) {

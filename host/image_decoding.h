@@ -29,10 +29,12 @@ struct DecodedImage {
 };
 
 // Decodes the file from its current position; the caller closes it. A null file fails with the
-// reason "can't fopen". On failure image is left empty.
-bool DecodeImageFile(FILE* file, DecodedImage* image);
+// reason "can't fopen". Images with a side above maxSide (at most kMaxImageSide) are refused with
+// the reason "too large". On failure image is left empty.
+bool DecodeImageFile(FILE* file, DecodedImage* image, int maxSide = kMaxImageSide);
 // The same for bytes in memory.
-bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* image);
+bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* image,
+                       int maxSide = kMaxImageSide);
 void FreeDecodedImage(DecodedImage* image);
 
 // Multiplies colour by alpha in place for 2 (grey, alpha) and 4 (RGBA) channels, as

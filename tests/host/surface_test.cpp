@@ -266,6 +266,12 @@ Bytes pngClaimingWidth(uint32_t width) {
   return png;
 }
 
+Bytes pnm(const char* header) {
+  Bytes bytes(header, header + std::strlen(header));
+  bytes.resize(bytes.size() + 48, 0x80);  // some pixel bytes
+  return bytes;
+}
+
 struct BadImage {
   const char* name;
   Bytes bytes;
@@ -284,6 +290,9 @@ std::vector<BadImage> badImages() {
       {"PNG with damaged pixel data", damagedPixels, nullptr},
       {"header claims 9000 pixels wide", pngClaimingWidth(9000), "too large"},
       {"header claims 4 billion pixels wide", pngClaimingWidth(0xFFFFFFF0u), nullptr},
+      {"PNM height one past the largest int", pnm("P6 4 2147483648 255\n"), "too large"},
+      {"PNM maximum value past an int after a comment", pnm("P5 4 4\n# note\n99999999999\n"),
+       "too large"},
       {"real image one pixel wider than accepted",
        pngBytes(kMaxImageSide + 1, 1, 1, patternSamples(kMaxImageSide + 1, 1, 1)), "too large"},
   };
@@ -342,6 +351,31 @@ TEST(ImageDecoding, MemoryAndFileDecodingAgree) {
   EXPECT_EQ(fromMemory.samples, nullptr);
 }
 
+TEST(ImageDecoding, CallersMayLowerTheSideLimitButNotRaiseIt) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int maxSide;
+    bool decodes;
+  };
+  static const Case kCases[] = {
+      {"width at a lowered limit", 4, 1, 4, true},
+      {"width past a lowered limit", 5, 1, 4, false},
+      {"height past a lowered limit", 1, 5, 4, false},
+      {"a raised limit still stops at the largest side", kMaxImageSide + 1, 1, kMaxImageSide * 2,
+       false},
+  };
+  for (const Case& c : kCases) {
+    Bytes png = pngBytes(c.width, c.height, 1, patternSamples(c.width, c.height, 1));
+    DecodedImage image;
+    EXPECT_EQ(DecodeImageMemory(png.data(), png.size(), &image, c.maxSide), c.decodes) << c.name;
+    if (!c.decodes) {
+      EXPECT_STREQ(ImageFailureReason(), "too large") << c.name;
+    }
+    FreeDecodedImage(&image);
+  }
+}
+
 // -----------------------------------------------------------------------------------------------
 // Files the fuzz target found faults with
 
@@ -364,6 +398,8 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
       // The decoder built a Huffman table of more than 256 codes and wrote past its arrays.
       {"JPEG Huffman table over 256 codes is refused",
        "image_jpeg_huffman_table_over_256_codes.jpg", false, "bad DHT header"},
+      // The PNM header's width was read into an int past its range (undefined).
+      {"PNM width beyond an int is refused", "image_pnm_width_over_int.ppm", false, "too large"},
       // Component planes the file never wrote were read as they came from the heap.
       {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
        true, nullptr},
