@@ -38,6 +38,9 @@ void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
   if (gxtkInput* input = callbackInput()) input->OnMouseButtonEvent(button, action);
 }
 
+// Focus changes arrive as events, like key events, so the main loop learns of them at its poll.
+void onFocus(GLFWwindow*, int focused);
+
 // The window is not resizable and is redrawn every frame: size and refresh events need nothing.
 void onWindowSize(GLFWwindow*, int, int) {}
 void onWindowRefresh(GLFWwindow*) {}
@@ -71,9 +74,9 @@ class GlfwPlatform : public HostPlatform {
 
   bool WindowOpen() override { return window != nullptr && !glfwWindowShouldClose(window); }
 
-  bool WindowActive() override {
-    return window != nullptr && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
-  }
+  // The focus as the last focus event reported it. Asking the window system instead would cost a
+  // round trip to the display server on every pass of the main loop, right after each wake-up.
+  bool WindowActive() override { return window != nullptr && focused; }
 
   void WindowSize(int* width, int* height) override {
     *width = 0;
@@ -91,6 +94,8 @@ class GlfwPlatform : public HostPlatform {
     glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetWindowSizeCallback(window, onWindowSize);
     glfwSetWindowRefreshCallback(window, onWindowRefresh);
+    glfwSetWindowFocusCallback(window, onFocus);
+    focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
   }
 
   bool MousePosition(int* x, int* y) override {
@@ -121,14 +126,18 @@ class GlfwPlatform : public HostPlatform {
   }
 
   GLFWwindow* window = nullptr;  // not owned: destroyed by glfwTerminate at shutdown
+  bool focused = false;          // kept by onFocus once the callbacks are installed
 };
 
 GlfwPlatform glfwPlatform;
+
+void onFocus(GLFWwindow*, int isFocused) { glfwPlatform.focused = isFocused != 0; }
 
 }  // namespace
 
 void InstallGlfwPlatform(GLFWwindow* window) {
   glfwPlatform.window = window;
+  glfwPlatform.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
   hostPlatform = &glfwPlatform;
 }
 

@@ -1,12 +1,15 @@
 // Frame pacing of the main loop: an application that draws nothing at 60 updates per second runs
 // for PACING_SECONDS (30 by default) and then prints the interval between rendered frames (median,
-// 99th percentile, maximum, in milliseconds) and the processor time the whole process used.
+// 99th percentile, maximum, in milliseconds), how late each update started after its tick, and the
+// processor time the whole process used.
 //
 // Run on the virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_DRIVERS=null build/pacing
 #include "framework/app.h"
 #include "host/glfw_platform.h"
+#include "host/host_platform.h"
 #include "host/program_entry.h"
+#include "runtime/framework_roots.h"
 
 #include <sys/resource.h>
 
@@ -39,6 +42,7 @@ class PacingApp : public qv_app_App {
     runSeconds = seconds != nullptr ? std::atof(seconds) : kDefaultSeconds;
     if (!(runSeconds > 0)) runSeconds = kDefaultSeconds;
     intervalsMs.reserve(static_cast<size_t>(runSeconds * kUpdateRate) + kIntervalSlack);
+    updateLatenessMs.reserve(intervalsMs.capacity());
   }
 
   int OnCreate() override {
@@ -47,6 +51,13 @@ class PacingApp : public qv_app_App {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     cpuAtStart = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    return 0;
+  }
+
+  // The loop has already advanced nextUpdate past the tick this update belongs to.
+  int OnUpdate() override {
+    double tick = appDevice->nextUpdate - appDevice->updatePeriod;
+    updateLatenessMs.push_back((hostPlatform->Time() - tick) * 1000.0);
     return 0;
   }
 
@@ -65,20 +76,24 @@ class PacingApp : public qv_app_App {
     return 0;
   }
 
+  static void PrintSpread(const char* what, std::vector<double> sorted) {
+    if (sorted.empty()) return;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%s ms: median %.3f  p99 %.3f  max %.3f  min %.3f\n", what, percentile(sorted, 0.5),
+                percentile(sorted, 0.99), sorted.back(), sorted.front());
+  }
+
   // The first interval runs from the frame drawn at creation to the first tick; it is kept out.
   void Report(Clock::time_point now) {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     double user = secondsOf(usage.ru_utime), system = secondsOf(usage.ru_stime);
     double wall = std::chrono::duration<double>(now - start).count();
-    std::vector<double> sorted(intervalsMs.begin() + std::min<size_t>(1, intervalsMs.size()),
-                               intervalsMs.end());
-    if (sorted.empty()) return;
-    std::sort(sorted.begin(), sorted.end());
     std::printf("frames %d over %.2f s (target interval %.3f ms)\n", frames, wall,
                 1000.0 / kUpdateRate);
-    std::printf("interval ms: median %.3f  p99 %.3f  max %.3f  min %.3f\n",
-                percentile(sorted, 0.5), percentile(sorted, 0.99), sorted.back(), sorted.front());
+    PrintSpread("frame interval", std::vector<double>(
+        intervalsMs.begin() + std::min<size_t>(1, intervalsMs.size()), intervalsMs.end()));
+    PrintSpread("update start after its tick", updateLatenessMs);
     std::printf("cpu: %.1f%% of one core (user %.2f s, system %.2f s since creation)\n",
                 100.0 * (user + system - cpuAtStart) / wall, user, system);
   }
@@ -89,6 +104,7 @@ class PacingApp : public qv_app_App {
   int frames = 0;
   bool finished = false;
   std::vector<double> intervalsMs;
+  std::vector<double> updateLatenessMs;
 };
 
 }  // namespace

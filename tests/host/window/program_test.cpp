@@ -51,51 +51,65 @@ class Child {
     }
     close(outPipe[1]);
     close(errPipe[1]);
-    outFd_ = outPipe[0];
-    errFd_ = errPipe[0];
+    fds_[0] = {outPipe[0], POLLIN, 0};
+    fds_[1] = {errPipe[0], POLLIN, 0};
   }
 
   pid_t Pid() const { return pid_; }
+  const std::string& Out() const { return result_.out; }
+
+  // Reads standard output until it contains text; false when the child ended (or the guard ran
+  // out) first.
+  bool WaitForOutput(const std::string& text) {
+    while (result_.out.find(text) == std::string::npos) {
+      if (fds_[0].fd < 0 || !Pump()) return result_.out.find(text) != std::string::npos;
+    }
+    return true;
+  }
 
   // Reads both outputs to their ends and reaps the child.
   ChildResult Finish() {
-    ChildResult result;
-    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    int waitedMs = 0;
-    constexpr int kPollMs = 100;
-    while (open > 0) {
-      int ready = poll(fds, 2, kPollMs);
-      if (ready == 0) {
-        waitedMs += kPollMs;
-        if (waitedMs > kChildGuardSeconds * 1000) kill(pid_, SIGKILL);
-        continue;
-      }
-      if (ready < 0 && errno == EINTR) continue;
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-        char buffer[4096];
-        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<size_t>(n));
-        } else {
-          close(fds[i].fd);
-          fds[i].fd = -1;
-          --open;
-        }
-      }
+    while (fds_[0].fd >= 0 || fds_[1].fd >= 0) {
+      if (!Pump()) kill(pid_, SIGKILL);
     }
     int status = 0;
     waitpid(pid_, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return result;
+    result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return result_;
   }
 
  private:
+  // Waits for output on either pipe and appends what arrives; false once the guard has run out.
+  bool Pump() {
+    constexpr int kPollMs = 100;
+    while (true) {
+      int ready = poll(fds_, 2, kPollMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) {
+        waitedMs_ += kPollMs;
+        if (waitedMs_ > kChildGuardSeconds * 1000) return false;
+        continue;
+      }
+      std::string* sinks[2] = {&result_.out, &result_.err};
+      for (int i = 0; i < 2; ++i) {
+        if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
+        char buffer[4096];
+        ssize_t n = read(fds_[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<size_t>(n));
+        } else {
+          close(fds_[i].fd);
+          fds_[i].fd = -1;
+        }
+      }
+      return true;
+    }
+  }
+
   pid_t pid_ = -1;
-  int outFd_ = -1;
-  int errFd_ = -1;
+  pollfd fds_[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
+  int waitedMs_ = 0;
+  ChildResult result_;
 };
 
 std::string appPath(const std::string& name) {
@@ -111,6 +125,15 @@ std::string shell(const std::string& command) {
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// The window of the child with this pid once it is shown (the program creates it hidden and shows
+// it once it is in place), or "" when none appears.
+std::string shownWindow(pid_t pid) {
+  std::string window = shell("timeout 30 xdotool search --sync --onlyvisible --all --pid " +
+                             std::to_string(pid) + " --name '^HURLBANE$'");
+  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+  return window;
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -164,11 +187,7 @@ TEST(Program, OutputAndExitCode) {
 TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
   Child child(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
   ASSERT_GT(child.Pid(), 0);
-  std::string pid = std::to_string(child.Pid());
-  // Only a shown window counts: the program creates it hidden and shows it once it is in place.
-  std::string window = shell("timeout 30 xdotool search --sync --onlyvisible --all --pid " + pid +
-                             " --name '^HURLBANE$'");
-  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+  std::string window = shownWindow(child.Pid());
   std::string geometry = window.empty() ? "" : shell("xdotool getwindowgeometry " + window);
   std::string title = window.empty() ? "" : shell("xdotool getwindowname " + window);
   if (!window.empty()) shell("xdotool key --window " + window + " Escape");
@@ -182,6 +201,33 @@ TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
   EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+// Another window takes the focus and then the first one gets it back: one suspend, one resume.
+TEST(Program, LosingAndRegainingTheFocusSuspendsAndResumesOnce) {
+  Child first(appPath("activation_log"), {{"ALSOFT_DRIVERS", "null"}});
+  std::string firstWindow = shownWindow(first.Pid());
+  Child second(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
+  std::string secondWindow = shownWindow(second.Pid());  // shown with the focus
+
+  bool suspended = !firstWindow.empty() && !secondWindow.empty() && first.WaitForOutput("suspend\n");
+  if (suspended) shell("xdotool windowfocus --sync " + firstWindow);
+  bool resumed = suspended && first.WaitForOutput("resume\n");
+  for (const std::string& window : {firstWindow, secondWindow}) {
+    if (!window.empty()) shell("xdotool key --window " + window + " Escape");
+  }
+  if (!resumed) kill(first.Pid(), SIGKILL);
+  if (secondWindow.empty() || !resumed) kill(second.Pid(), SIGKILL);
+  ChildResult firstResult = first.Finish();
+  ChildResult secondResult = second.Finish();
+
+  ASSERT_FALSE(firstWindow.empty()) << firstResult.err;
+  ASSERT_FALSE(secondWindow.empty()) << secondResult.err;
+  EXPECT_TRUE(suspended) << "no suspend when the other window took the focus";
+  EXPECT_TRUE(resumed) << "no resume when the focus came back";
+  EXPECT_EQ(firstResult.out, "suspend\nresume\n");
+  EXPECT_EQ(firstResult.exitCode, 0) << firstResult.err;
+  EXPECT_EQ(secondResult.exitCode, 0) << secondResult.err;
 }
 
 }  // namespace
