@@ -129,8 +129,9 @@ void setMatrix(gxtkGraphics* device, bool rotated) {
 
 void reportFrames(benchmark::State& state, uint64_t allocations) {
   state.SetItemsProcessed(state.iterations() * kPrimitivesPerFrame);
+  double frames = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(allocations) / frames);
 }
 
 // Arg 0: identity matrix; arg 1: a rotation.

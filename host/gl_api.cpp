@@ -19,8 +19,9 @@ static_assert(kGlZero == GL_ZERO && kGlOne == GL_ONE && kGlSrcAlpha == GL_SRC_AL
               kGlOneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA);
 static_assert(kGlColorBufferBit == GL_COLOR_BUFFER_BIT);
 static_assert(kGlTextureMagFilter == GL_TEXTURE_MAG_FILTER &&
-              kGlTextureMinFilter == GL_TEXTURE_MIN_FILTER && kGlTextureWrapS == GL_TEXTURE_WRAP_S &&
-              kGlTextureWrapT == GL_TEXTURE_WRAP_T && kGlLinear == GL_LINEAR &&
+              kGlTextureMinFilter == GL_TEXTURE_MIN_FILTER &&
+              kGlTextureWrapS == GL_TEXTURE_WRAP_S && kGlTextureWrapT == GL_TEXTURE_WRAP_T &&
+              kGlLinear == GL_LINEAR &&
               kGlClampToEdge == GL_CLAMP_TO_EDGE);
 static_assert(kGlLuminance == GL_LUMINANCE && kGlLuminanceAlpha == GL_LUMINANCE_ALPHA &&
               kGlRgb == GL_RGB && kGlRgba == GL_RGBA);

@@ -3,8 +3,8 @@
 // OpenGL 1.1 entry points; tests and benchmarks put their own table in its place.
 //
 // Use:
-//   glApi.DrawArrays(kGlPoints, 0, count);       // in host code: every OpenGL call goes through glApi
-//   GlApi saved = glApi; glApi = myTable; ...; glApi = saved;   // in a test: swap the table
+//   glApi.DrawArrays(kGlPoints, 0, count);                    // host code: every call goes here
+//   GlApi saved = glApi; glApi = myTable; ...; glApi = saved;  // a test: swap the table
 //
 // The header uses plain integer types (unsigned for enums, bit masks and object names, int for
 // sizes and coordinates) so that no OpenGL header reaches code outside host/*.cpp. The constants

@@ -15,17 +15,16 @@ constexpr int kPointsCapacity = kGraphicsMaxVertices;
 constexpr int kVerticesPerQuad = 4;
 constexpr int kIndicesPerQuad = 6;
 constexpr int kVerticesPerLine = 2;
-// Ovals take as many vertices as their on-screen radii sum to in pixels, within these bounds, in
-// multiples of 4 so that the four quadrants are sampled alike.
+// Ovals take as many vertices as their on-screen radii sum to in pixels: at least 12, so that small
+// ovals still look round, at most what one batch holds, in multiples of 4 so that the four
+// quadrants are sampled alike.
 constexpr int kOvalMinVertices = 12;
 constexpr int kOvalMaxVertices = kGraphicsMaxVertices;
 constexpr int kOvalVertexStep = 4;
 constexpr int kPolyMinVertices = 3;  // fewer vertices enclose nothing
 constexpr float kTwoPi = 6.2831855f;  // the single-precision value of 2 pi
 constexpr float kByteMax = 255.0f;
-
-// The OpenGL primitive and vertex count of each batch kind are in Flush; capacity counts
-// primitives (vertices for fans).
+constexpr int kAdditiveBlend = 1;     // SetBlend's one special value; all others blend by alpha
 
 // One colour byte from a premultiplied component expected in 0..255, cut toward zero. Values
 // outside that range are clamped and NaN gives 0: converting them unclamped would be undefined.
@@ -47,7 +46,8 @@ inline void setPosition(const gxtkGraphics& g, GraphicsVertex& vertex, float x, 
 }
 
 // Batch admission: flushes when the pending batch has another kind or surface or is full, then
-// claims the next primitive's vertices and returns the first of them.
+// claims the next primitive's vertices and returns the first of them. capacity counts primitives:
+// points, lines or quads, each verticesEach vertices long, all starting at vertex 0.
 inline GraphicsVertex* admit(gxtkGraphics& g, BatchKind kind, int capacity, int verticesEach,
                              gxtkSurface* surface) {
   if (g.batchKind != kind || g.batchCount == capacity || g.batchSurface != surface) {
@@ -172,8 +172,7 @@ int gxtkGraphics::SetColor(float r, float g, float b) {
 
 int gxtkGraphics::SetBlend(int blend) {
   Flush();
-  constexpr int kAdditive = 1;
-  if (blend == kAdditive) {
+  if (blend == kAdditiveBlend) {
     glApi.BlendFunc(kGlOne, kGlOne);
   } else {
     glApi.BlendFunc(kGlOne, kGlOneMinusSrcAlpha);

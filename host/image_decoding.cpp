@@ -10,8 +10,8 @@
 // to bytes, which is undefined for ordinary files with partial alpha (found by the fuzz target).
 #define STBI_NO_PSD
 // Every block the decoder allocates starts zeroed: a corrupt JPEG can leave parts of its component
-// planes unwritten, and the decoder then copies whatever the heap held into the pixels (found by the
-// fuzz target). Zeroed, those parts come out the same every time.
+// planes unwritten, and the decoder then copies whatever the heap held into the pixels (found by
+// the fuzz target). Zeroed, those parts come out the same every time.
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(block, size) std::realloc(block, size)
 #define STBI_FREE(block) std::free(block)

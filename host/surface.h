@@ -2,8 +2,8 @@
 // graphics device. Owns the texture name; the image sits in the texture's top-left corner.
 //
 // Use:
-//   gxtkSurface* surface = graphics->LoadSurface(String::FromChars("ship.png"));  // null on failure
-//   graphics->DrawSurfaceRect(surface, x, y, 16, 0, 16, 16);   // source rectangle in image pixels
+//   gxtkSurface* surface = graphics->LoadSurface(String::FromChars("ship.png"));  // or null
+//   graphics->DrawSurfaceRect(surface, x, y, 16, 0, 16, 16);  // source rectangle in image pixels
 //   surface->Discard();                                        // frees the texture early
 //
 // Surfaces are made only by gxtkGraphics::LoadSurface (host/surface.cpp). The texture goes with

@@ -319,7 +319,8 @@ TEST(GraphicsDevice, PackedColourIsPremultipliedAndTruncated) {
         device->SetColor(c.red, c.green, c.blue);
         device->SetAlpha(c.alpha);
       }
-      EXPECT_EQ(bytesOf(device->packedColor), c.expected) << c.name << ", alpha first " << alphaFirst;
+      EXPECT_EQ(bytesOf(device->packedColor), c.expected)
+          << c.name << ", alpha first " << alphaFirst;
       device->DrawPoint(0, 0);
       device->Flush();
       ASSERT_EQ(gl.draws.size(), 1u) << c.name;
@@ -422,7 +423,10 @@ TEST(GraphicsDevice, TexturedQuadsMapSourcePixelsThroughTheSurfaceScale) {
       {"DrawSurfaceRect: last column of the image",
        false, 99, 0, 1, 50,
        {{5, 6}, {6, 6}, {6, 56}, {5, 56}},
-       {{99 * uScale, 0}, {100 * uScale, 0}, {100 * uScale, 50 * vScale}, {99 * uScale, 50 * vScale}}},
+       {{99 * uScale, 0},
+        {100 * uScale, 0},
+        {100 * uScale, 50 * vScale},
+        {99 * uScale, 50 * vScale}}},
   };
   for (const Case& c : kCases) {
     RecordingGl gl;

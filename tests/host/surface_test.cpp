@@ -76,7 +76,8 @@ class DataFolder {
     fs::path path = fs::u8path("data/" + name);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
  private:
@@ -412,7 +413,8 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
     if (!c.decodes) {
       EXPECT_STREQ(ImageFailureReason(), c.reason) << c.name;
     }
-    FILE* file = std::fopen((std::string(HURLBANE_SOURCE_DIR) + "/tests/fixtures/" + c.fixture).c_str(), "rb");
+    std::string path = std::string(HURLBANE_SOURCE_DIR) + "/tests/fixtures/" + c.fixture;
+    FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr) << c.name;
     DecodedImage fromFile;
     EXPECT_EQ(DecodeImageFile(file, &fromFile), c.decodes) << c.name << ", from the file";

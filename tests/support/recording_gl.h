@@ -1,10 +1,10 @@
-// RecordingGl: a fake OpenGL for tests. While one exists, glApi (host/gl_api.h) is its table: every
-// call is logged instead of reaching a driver, draw calls keep a copy of the vertices they read, and
-// the fake keeps the small state a draw depends on (capabilities, bound texture, blend function,
-// scissor box, texture names). Destroying it puts back the table that was there before.
+// RecordingGl: a fake OpenGL for tests. While one exists, glApi (host/gl_api.h) is its table:
+// every call is logged instead of reaching a driver, draw calls keep a copy of the vertices they
+// read, and the fake keeps the small state a draw depends on (capabilities, bound texture, blend
+// function, scissor box, texture names). Destroying it puts back the table that was there before.
 //
 // Use:
-//   RecordingGl gl;                                   // installs itself into glApi
+//   RecordingGl gl;                                  // installs itself into glApi
 //   gxtkGraphics* device = new gxtkGraphics;
 //   device->width = 640; device->height = 480;
 //   device->BeginRender(); device->DrawRect(10, 20, 8, 8); device->EndRender();
@@ -12,7 +12,7 @@
 //   EXPECT_EQ(gl.draws[0].mode, kGlTriangles);
 //   EXPECT_EQ(gl.draws[0].vertices[2].x, 18.0f);     // quad corners in the order they were written
 //   EXPECT_EQ(gl.CallCount("glScissor"), 0);
-//   gl.FailTexImages(1);                              // the next glTexImage2D reports GL_OUT_OF_MEMORY
+//   gl.FailTexImages(1);                             // next glTexImage2D: GL_OUT_OF_MEMORY
 //
 // Vertices are read at the draw call through the pointers last given to glVertexPointer,
 // glTexCoordPointer and glColorPointer, for the arrays whose client state is enabled (float

@@ -70,7 +70,8 @@ TEST_F(GraphicsPixels, RectanglesArePremultipliedByAlpha) {
     Rgb background;
     Rgb color;
     float alpha;
-    Rgb expected;  // background * (1 - alpha') + trunc(color * alpha), alpha' = trunc(255 alpha)/255
+    // background * (1 - a) + trunc(color * alpha), a = trunc(255 * alpha) / 255
+    Rgb expected;
   };
   static const Case kCases[] = {
       {"opaque", {0, 0, 0}, {200, 100, 50}, 1.0f, {200, 100, 50}},
