@@ -1,7 +1,9 @@
-// Image decoding: the stb_image decoder (its one compiled copy in the program), the size checks
-// made before any pixel memory is allocated, and premultiplication.
+// Image decoding: the stb_image decoder (its one compiled copy in the program), the checks made
+// before the decoder reads a byte (image size, and guards against the decoder's own faults), and
+// premultiplication.
 #include "host/image_decoding.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 // The decoder keeps its own, much larger, side limit: ours is checked on the header first, with a
@@ -159,10 +161,55 @@ bool pnmHeaderFits(Bytes& in) {
   return fits;
 }
 
+// -----------------------------------------------------------------------------------------------
+// PNG data chunks. For a PNG whose first IDAT chunk is empty the decoder copies zero bytes into its
+// data buffer before it has one, a copy to a null pointer, which is undefined (found by the fuzz
+// target). Writers do not make such files, so they are refused. The chunks are walked the way the
+// decoder walks them: length, type, data, checksum.
+
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t kPngDataChunk = 0x49444154;  // "IDAT"
+constexpr uint32_t kPngEndChunk = 0x49454E44;   // "IEND"
+constexpr int kPngChecksumBytes = 4;
+
+template <class Bytes>
+bool readBigEndian32(Bytes& in, uint32_t* value) {
+  *value = 0;
+  for (int i = 0; i < 4; ++i) {
+    int c = in.Next();
+    if (c < 0) return false;
+    *value = *value << 8 | static_cast<uint32_t>(c);
+  }
+  return true;
+}
+
+template <class Bytes>
+bool pngFirstDataChunkHasData(Bytes& in) {
+  long start = in.Tell();
+  bool isPng = true;
+  for (unsigned char expected : kPngSignature) isPng = isPng && in.Next() == expected;
+  bool fits = true;
+  uint32_t length = 0, type = 0;
+  while (isPng && readBigEndian32(in, &length) && readBigEndian32(in, &type)) {
+    if (type == kPngDataChunk) {
+      fits = length != 0;
+      break;
+    }
+    if (type == kPngEndChunk) break;
+    long skip = static_cast<long>(length) + kPngChecksumBytes;
+    long at = in.Tell();
+    if (at < 0 || skip > LONG_MAX - at) break;
+    in.Seek(at + skip);
+  }
+  in.Seek(start);
+  if (!fits) stbi__err("empty IDAT", "PNG whose first data chunk is empty");
+  return fits;
+}
+
 // False, with the reason set, when the bytes would run into one of the decoder faults above.
 template <class Bytes>
 bool decoderCanRead(Bytes& in) {
-  return jpegTablesFit(in) && pnmHeaderFits(in);
+  return jpegTablesFit(in) && pnmHeaderFits(in) && pngFirstDataChunkHasData(in);
 }
 
 // -----------------------------------------------------------------------------------------------

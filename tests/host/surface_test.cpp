@@ -19,6 +19,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -401,6 +402,9 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
        "image_jpeg_huffman_table_over_256_codes.jpg", false, "bad DHT header"},
       // The PNM header's width was read into an int past its range (undefined).
       {"PNM width beyond an int is refused", "image_pnm_width_over_int.ppm", false, "too large"},
+      // An empty first data chunk made the decoder copy zero bytes to a null pointer (undefined).
+      {"PNG whose first IDAT chunk is empty is refused", "image_png_empty_first_idat.png", false,
+       "empty IDAT"},
       // Component planes the file never wrote were read as they came from the heap.
       {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
        true, nullptr},
@@ -421,6 +425,45 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
     std::fclose(file);
     FreeDecodedImage(&fromMemory);
     FreeDecodedImage(&fromFile);
+  }
+}
+
+// png with an empty IDAT chunk (checksum left 0, which the decoder does not read) inserted before
+// or after its first IDAT chunk.
+Bytes withEmptyDataChunk(const Bytes& png, bool beforeData) {
+  const uint8_t kType[] = {'I', 'D', 'A', 'T'};
+  size_t type = std::search(png.begin(), png.end(), kType, kType + 4) - png.begin();
+  size_t chunk = type - 4;
+  size_t length = static_cast<size_t>(png[chunk]) << 24 | png[chunk + 1] << 16 |
+                  png[chunk + 2] << 8 | png[chunk + 3];
+  size_t at = beforeData ? chunk : type + 4 + length + 4;
+  const Bytes empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0};
+  Bytes out = png;
+  out.insert(out.begin() + static_cast<long>(at), empty.begin(), empty.end());
+  return out;
+}
+
+TEST(ImageDecoding, OnlyAnEmptyFirstDataChunkIsRefused) {
+  Bytes png = pngBytes(3, 2, 4, patternSamples(3, 2, 4));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool decodes;
+  };
+  const Case kCases[] = {
+      {"as written", png, true},
+      {"empty IDAT after the data", withEmptyDataChunk(png, false), true},
+      {"empty IDAT before the data", withEmptyDataChunk(png, true), false},
+  };
+  for (const Case& c : kCases) {
+    DecodedImage image;
+    EXPECT_EQ(DecodeImageMemory(c.bytes.data(), c.bytes.size(), &image), c.decodes) << c.name;
+    if (c.decodes) {
+      EXPECT_EQ(image.width, 3) << c.name;
+    } else {
+      EXPECT_STREQ(ImageFailureReason(), "empty IDAT") << c.name;
+    }
+    FreeDecodedImage(&image);
   }
 }
 
