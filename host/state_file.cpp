@@ -2,7 +2,9 @@
 // text files under data/.
 //
 // A save never loses the previous state: the new text goes to a fresh file in the same folder,
-// which replaces the state file by rename only once every byte is on disk.
+// which replaces the state file by rename only once every byte is on disk. That file has one fixed
+// name, so a save cut off by the end of the process leaves at most one leftover, which the next
+// save removes.
 #include "host/app.h"
 
 #include "host/data_file.h"
@@ -13,25 +15,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 constexpr const char* kStateFileName = ".tavrikstate";
-// mkstemp replaces the six X with a name no other file in the folder has.
-constexpr char kStateTempTemplate[] = ".tavrikstate.XXXXXX";
+constexpr const char* kStateTempName = ".tavrikstate.new";
 constexpr mode_t kStateFileMode = 0666;  // what fopen would create, before the umask
 
 constexpr int kSaveCannotWrite = -1;
 constexpr int kSaveShortWrite = -2;
-
-// The mode a plain fopen would give a new file; mkstemp's own 0600 would hide the state from
-// other users who could read it before.
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return kStateFileMode & ~mask;
-}
 
 }  // namespace
 
@@ -44,11 +36,12 @@ String gxtkApp::LoadState() {
 }
 
 int gxtkApp::SaveState(String state) {
-  char tempName[sizeof kStateTempTemplate];
-  std::memcpy(tempName, kStateTempTemplate, sizeof tempName);
-  int fd = mkstemp(tempName);
+  const char* tempName = kStateTempName;
+  // A leftover of an interrupted save is removed rather than reused: a new file gets the mode of a
+  // plain create, whoever made the old one and whatever mode it has.
+  unlink(tempName);
+  int fd = open(tempName, O_WRONLY | O_CREAT | O_EXCL, kStateFileMode);
   if (fd < 0) return kSaveCannotWrite;
-  fchmod(fd, newFileMode());
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
