@@ -2,9 +2,9 @@
 // noise: it starts, plays and restarts exactly as with the font, and its end screen draws no text.
 // Driven through the real framework and graphics device, with the scripted platform for the clock
 // and keys and the recording OpenGL for what each frame drew.
+#include "framework/list.h"
 #include "game/block.h"
 #include "game/drovex.h"
-#include "framework/list.h"
 #include "host/app.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
@@ -29,6 +29,9 @@ constexpr int kGlfwPress = 1;
 constexpr int kGlfwRelease = 0;
 constexpr int kGlfwKeyR = 82;
 constexpr int kGlfwKeyLeft = 263;
+
+// A PNG's 8-byte signature and its 25-byte header chunk: the first pixel data starts after them.
+constexpr size_t kPngHeaderEnd = 33;
 
 // A clock value whose millisecond count is ms; the margin keeps the truncation off a boundary.
 double secondsAt(int ms) { return ms / 1000.0 + 0.0002; }
@@ -83,13 +86,24 @@ void prepareData(const fs::path& dir, Font font) {
   const Bytes whole = readFile(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png");
   Bytes bytes;
   switch (font) {
-    case Font::Whole: bytes = whole; break;
-    case Font::Missing: return;
-    case Font::Empty: break;
-    case Font::CutInHalf: bytes.assign(whole.begin(), whole.begin() + whole.size() / 2); break;
-    case Font::CutAfterHeader: bytes.assign(whole.begin(), whole.begin() + 33); break;
-    case Font::Noise: bytes = noise(whole.size()); break;
-    case Font::NoDataFolder: return;
+    case Font::Whole:
+      bytes = whole;
+      break;
+    case Font::Missing:
+      return;
+    case Font::Empty:
+      break;
+    case Font::CutInHalf:
+      bytes.assign(whole.begin(), whole.begin() + whole.size() / 2);
+      break;
+    case Font::CutAfterHeader:
+      bytes.assign(whole.begin(), whole.begin() + kPngHeaderEnd);
+      break;
+    case Font::Noise:
+      bytes = noise(whole.size());
+      break;
+    case Font::NoDataFolder:
+      return;
   }
   std::ofstream(dir / "data" / "vexo_font.png", std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -128,10 +142,9 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
       {"font replaced by random bytes", Font::Noise},
   };
   // "DEATH", "YOU LASTED", "1.0 SECONDS", "PRESS R TO RETRY": one glyph per character.
-  const int endScreenGlyphs = static_cast<int>(std::string("DEATH").size() +
-                                               std::string("YOU LASTED").size() +
-                                               std::string("1.0 SECONDS").size() +
-                                               std::string("PRESS R TO RETRY").size());
+  const int endScreenGlyphs =
+      static_cast<int>(std::string("DEATH").size() + std::string("YOU LASTED").size() +
+                       std::string("1.0 SECONDS").size() + std::string("PRESS R TO RETRY").size());
 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -176,8 +189,8 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
 
 #ifndef HURLBANE_NO_COLLISION
     // A block on the player ends the run: the end screen is black, with text only from a font.
-    game->blocks->Append((new qv_main_Block())->Init(game->player->position->x,
-                                                     game->player->position->y, 32, 0));
+    game->blocks->Append(
+        (new qv_main_Block())->Init(game->player->position->x, game->player->position->y, 32, 0));
     frame(2000);
     ASSERT_EQ(game->dead, 1);
     ASSERT_EQ(game->runTime, 1000);

@@ -5,8 +5,8 @@
 
 #include "host/audio.h"
 #include "host/graphics_device.h"
-#include "host/surface.h"
 #include "host/program_entry.h"
+#include "host/surface.h"
 #include "runtime/string.h"
 #include "tests/host/audio_test_support.h"
 #include "tests/support/recording_gl.h"
@@ -38,7 +38,8 @@ Bytes readFile(const std::string& name) {
 
 void writeFile(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> folderEntries(const std::string& folder) {
@@ -146,8 +147,8 @@ TEST_F(ScratchFolder, SaveKilledAtAnyMomentLeavesOneWholeStateAndAtMostOneLeftov
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     close(progress[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << k << ": the child failed to save, status "
-                                     << status;
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "kill " << k << ": the child failed to save, status " << status;
 
     const Bytes state = readFile(".tavrikstate");
     EXPECT_TRUE(state == files[0] || state == files[1])
@@ -188,6 +189,12 @@ Bytes noise(size_t n, uint32_t seed) {
   return bytes;
 }
 
+// Telling lengths: a PNG's 8-byte signature and 25-byte header chunk come before the pixel data;
+// a WAV's RIFF header is 12 bytes and its format fields end at byte 36.
+constexpr size_t kPngHeaderEnd = 33;
+constexpr size_t kInsideRiffHeader = 10;
+constexpr size_t kInsideWavFormat = 30;
+
 Bytes cut(const Bytes& bytes, size_t n) { return Bytes(bytes.begin(), bytes.begin() + n); }
 
 // Whether a loader accepts a file. Noise is left open for images: a few formats have weak
@@ -217,10 +224,11 @@ TEST_F(ScratchFolder, TruncatedAndRandomDataFilesGiveNullOrTextAndNeverCrash) {
       {"whole sound", sound, Accepts::No, Accepts::Yes},
       {"empty file", {}, Accepts::No, Accepts::No},
       {"font cut inside the signature", cut(font, 4), Accepts::No, Accepts::No},
-      {"font cut after the header chunk, no pixel data", cut(font, 33), Accepts::No, Accepts::No},
+      {"font cut after the header chunk, no pixel data", cut(font, kPngHeaderEnd), Accepts::No,
+       Accepts::No},
       {"font cut inside the pixel data", cut(font, font.size() / 2), Accepts::No, Accepts::No},
-      {"sound cut inside the RIFF header", cut(sound, 10), Accepts::No, Accepts::No},
-      {"sound cut inside the format chunk", cut(sound, 30), Accepts::No, Accepts::No},
+      {"sound cut inside the RIFF header", cut(sound, kInsideRiffHeader), Accepts::No, Accepts::No},
+      {"sound cut inside the format chunk", cut(sound, kInsideWavFormat), Accepts::No, Accepts::No},
       {"sound missing its last sample byte", cut(sound, sound.size() - 1), Accepts::No,
        Accepts::No},
       {"one random byte", noise(1, 7), Accepts::No, Accepts::No},

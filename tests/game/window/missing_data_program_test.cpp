@@ -1,0 +1,294 @@
+// The real game binary on a display with its data/ folder missing or its default font broken: it
+// opens its window, shows the player square, follows the arrow keys and closes cleanly, without a
+// runtime error. That its end screen draws no text is checked by the scripted game tests; here
+// only when a block happens to end the run while the square is being steered.
+//
+// The waits poll the screen until what is expected shows up, with generous limits for a loaded
+// machine.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPlayerSide = 8;
+constexpr double kStartLimitSeconds = 60;
+constexpr double kScreenLimitSeconds = 30;
+constexpr double kExitLimitSeconds = 30;
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// The magenta pixels of a screenshot of the window, and how many are white (blocks, text).
+struct MagentaArea {
+  bool valid = false;
+  int count = 0;
+  int white = 0;
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+
+  bool IsPlayer() const {
+    return count == kPlayerSide * kPlayerSide && right - left == kPlayerSide - 1 &&
+           bottom - top == kPlayerSide - 1;
+  }
+};
+
+// Reads a binary PPM of 8-bit samples, as import writes it with -depth 8.
+MagentaArea findMagenta(const std::string& data) {
+  MagentaArea area;
+  int width = 0, height = 0, maxValue = 0, headerLength = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &headerLength) != 3 ||
+      width != kWidth || height != kHeight || maxValue != 255) {
+    return area;
+  }
+  const size_t start = static_cast<size_t>(headerLength) + 1;  // one whitespace after the header
+  if (data.size() < start + static_cast<size_t>(width) * height * 3) return area;
+  area.valid = true;
+  const unsigned char* pixels = reinterpret_cast<const unsigned char*>(data.data() + start);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
+      if (p[0] > 200 && p[1] < 80 && p[2] > 200) {
+        area.count += 1;
+        area.left = std::min(area.left, x);
+        area.right = std::max(area.right, x);
+        area.top = std::min(area.top, y);
+        area.bottom = std::max(area.bottom, y);
+      } else if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+        area.white += 1;
+      }
+    }
+  }
+  return area;
+}
+
+// Closes a window as a window manager does, with a WM_DELETE_WINDOW client message. libX11 is
+// loaded at run time with the few declarations written out here, so that the test program neither
+// links X nor takes in the X headers' macros.
+namespace x11 {
+constexpr int kClientMessage = 33;
+constexpr long kNoEventMask = 0;
+union Event {
+  struct {
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    void* display;
+    unsigned long window;
+    unsigned long messageType;
+    int format;
+    long data[5];
+  } client;
+  long pad[24];
+};
+using OpenDisplay = void* (*)(const char*);
+using InternAtom = unsigned long (*)(void*, const char*, int);
+using SendEvent = int (*)(void*, unsigned long, int, long, Event*);
+using Flush = int (*)(void*);
+using CloseDisplay = int (*)(void*);
+}  // namespace x11
+
+bool sendDeleteWindow(unsigned long window) {
+  void* lib = dlopen("libX11.so.6", RTLD_NOW);
+  if (lib == nullptr) return false;
+  auto openDisplay = reinterpret_cast<x11::OpenDisplay>(dlsym(lib, "XOpenDisplay"));
+  auto internAtom = reinterpret_cast<x11::InternAtom>(dlsym(lib, "XInternAtom"));
+  auto sendEvent = reinterpret_cast<x11::SendEvent>(dlsym(lib, "XSendEvent"));
+  auto flush = reinterpret_cast<x11::Flush>(dlsym(lib, "XFlush"));
+  auto closeDisplay = reinterpret_cast<x11::CloseDisplay>(dlsym(lib, "XCloseDisplay"));
+  if (!openDisplay || !internAtom || !sendEvent || !flush || !closeDisplay) return false;
+  void* display = openDisplay(nullptr);
+  if (display == nullptr) return false;
+  x11::Event event;
+  std::memset(&event, 0, sizeof event);
+  event.client.type = x11::kClientMessage;
+  event.client.window = window;
+  event.client.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+  event.client.format = 32;
+  event.client.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+  const bool sent = sendEvent(display, window, 0, x11::kNoEventMask, &event) != 0;
+  flush(display);
+  closeDisplay(display);
+  return sent;
+}
+
+std::vector<char> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+enum class Data { NoFolder, FontCutInHalf, FontNoise };
+
+// The game binary in a scratch working directory prepared as the case wants; killed at the end if
+// it is still running.
+class GameProcess {
+ public:
+  explicit GameProcess(Data data) {
+    char pattern[] = "/tmp/hurlbane_nodata_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    const std::vector<char> font =
+        readFile(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png");
+    if (data != Data::NoFolder) fs::create_directory(dir_ / "data");
+    if (data == Data::FontCutInHalf) {
+      writeFile(dir_ / "data" / "vexo_font.png",
+                std::vector<char>(font.begin(), font.begin() + font.size() / 2));
+    }
+    if (data == Data::FontNoise) {
+      std::vector<char> noise(font.size());
+      uint32_t seed = 5;
+      for (char& b : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<char>(seed >> 24);
+      }
+      writeFile(dir_ / "data" / "vexo_font.png", noise);
+    }
+    const std::string outPath = (dir_ / "stdout.txt").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+      }
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      execl(HURLBANE_GAME_BINARY, HURLBANE_GAME_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~GameProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+  bool Running() {
+    if (exited_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = status;
+    }
+    return !exited_;
+  }
+  bool WaitForExit(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return exited_;
+  }
+  int Status() const { return status_; }
+  std::string Output() const {
+    return capture("cat '" + (dir_ / "stdout.txt").string() + "' 2>/dev/null");
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
+  struct Case {
+    const char* name;
+    Data data;
+  };
+  static const Case kCases[] = {
+      {"no data folder", Data::NoFolder},
+      {"font cut in half", Data::FontCutInHalf},
+      {"font replaced by random bytes", Data::FontNoise},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameProcess game(c.data);
+    ASSERT_TRUE(game.Started());
+    const std::string found =
+        capture("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
+                " xdotool search --sync --name '^HURLBANE$' 2>/dev/null");
+    const std::string window = found.substr(0, found.find('\n'));
+    ASSERT_FALSE(window.empty()) << "no window; output: " << game.Output();
+    run("xdotool windowfocus --sync " + window);
+
+    auto waitFor = [&](const std::function<bool(const MagentaArea&)>& want) {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::duration<double>(kScreenLimitSeconds);
+      MagentaArea area;
+      do {
+        area = findMagenta(
+            capture("timeout 20 import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
+        if (area.valid && want(area)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      } while (std::chrono::steady_clock::now() < deadline && game.Running());
+      return area;
+    };
+
+    // The run starts with the player square at the centre of the window.
+    MagentaArea area = waitFor([](const MagentaArea& a) { return a.IsPlayer(); });
+    ASSERT_TRUE(area.IsPlayer()) << "magenta " << area.count << "; output: " << game.Output();
+    EXPECT_EQ(area.left, kWidth / 2 - kPlayerSide / 2);
+    EXPECT_EQ(area.top, kHeight / 2 - kPlayerSide / 2);
+
+    // It follows a held arrow key (a block may end the run first; then the square is gone).
+    const int startLeft = area.left;
+    run("xdotool keydown --window " + window + " Left");
+    area = waitFor(
+        [&](const MagentaArea& a) { return a.count == 0 || (a.IsPlayer() && a.left < startLeft); });
+    run("xdotool keyup --window " + window + " Left");
+    if (area.IsPlayer()) {
+      EXPECT_LT(area.left, startLeft) << "the square did not move left";
+    } else {
+      EXPECT_EQ(area.white, 0) << "a block ended the run: without a font the end screen is black";
+    }
+
+    // Closing the window ends the program normally.
+    ASSERT_TRUE(game.Running()) << "output: " << game.Output();
+    ASSERT_TRUE(sendDeleteWindow(std::stoul(window)));
+    ASSERT_TRUE(game.WaitForExit(kExitLimitSeconds)) << "still running after the window closed";
+    EXPECT_TRUE(WIFEXITED(game.Status())) << "status " << game.Status();
+    EXPECT_EQ(WEXITSTATUS(game.Status()), 0);
+    EXPECT_EQ(game.Output().find("runtime error"), std::string::npos) << game.Output();
+  }
+}
+
+}  // namespace
