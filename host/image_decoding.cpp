@@ -51,6 +51,7 @@ struct MemoryBytes {
   int Next() { return position < length ? bytes[position++] : -1; }
   long Tell() const { return static_cast<long>(position); }
   void Seek(long to) { position = static_cast<size_t>(to); }
+  long Size() const { return static_cast<long>(length); }
 };
 
 struct FileBytes {
@@ -61,6 +62,13 @@ struct FileBytes {
   }
   long Tell() const { return std::ftell(file); }
   void Seek(long to) { std::fseek(file, to, SEEK_SET); }
+  long Size() const {
+    long at = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    return size;
+  }
 };
 
 // One byte as the decoder reads it: 0 past the end.
@@ -162,10 +170,12 @@ bool pnmHeaderFits(Bytes& in) {
 }
 
 // -----------------------------------------------------------------------------------------------
-// PNG data chunks. For a PNG whose first IDAT chunk is empty the decoder copies zero bytes into its
-// data buffer before it has one, a copy to a null pointer, which is undefined (found by the fuzz
-// target). Writers do not make such files, so they are refused. The chunks are walked the way the
-// decoder walks them: length, type, data, checksum.
+// PNG chunks, walked the way the decoder walks them: length, type, data, checksum. Two kinds of
+// file are refused (both found by the fuzz target):
+// - a data chunk (IDAT) claiming more bytes than the file has left: the decoder grows its buffer
+//   to the claimed length before it reads, so a few bytes could make it allocate gigabytes;
+// - an empty first data chunk: the decoder copies zero bytes into its buffer before it has one, a
+//   copy to a null pointer, which is undefined. Writers do not make such files.
 
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kPngDataChunk = 0x49444154;  // "IDAT"
@@ -184,32 +194,36 @@ bool readBigEndian32(Bytes& in, uint32_t* value) {
 }
 
 template <class Bytes>
-bool pngFirstDataChunkHasData(Bytes& in) {
+bool pngChunksFit(Bytes& in) {
   long start = in.Tell();
+  long size = in.Size();
   bool isPng = true;
   for (unsigned char expected : kPngSignature) isPng = isPng && in.Next() == expected;
-  bool fits = true;
+  const char* fault = nullptr;
+  bool seenData = false;
   uint32_t length = 0, type = 0;
-  while (isPng && readBigEndian32(in, &length) && readBigEndian32(in, &type)) {
-    if (type == kPngDataChunk) {
-      fits = length != 0;
-      break;
-    }
-    if (type == kPngEndChunk) break;
-    long skip = static_cast<long>(length) + kPngChecksumBytes;
+  while (isPng && fault == nullptr && readBigEndian32(in, &length) &&
+         readBigEndian32(in, &type) && type != kPngEndChunk) {
     long at = in.Tell();
-    if (at < 0 || skip > LONG_MAX - at) break;
-    in.Seek(at + skip);
+    if (at < 0 || static_cast<long long>(length) > size - at) {
+      if (type == kPngDataChunk) fault = "IDAT past end";
+      break;  // the decoder stops here as well
+    }
+    if (type == kPngDataChunk) {
+      if (length == 0 && !seenData) fault = "empty IDAT";
+      seenData = true;
+    }
+    in.Seek(at + static_cast<long>(length) + kPngChecksumBytes);
   }
   in.Seek(start);
-  if (!fits) stbi__err("empty IDAT", "PNG whose first data chunk is empty");
-  return fits;
+  if (fault != nullptr) stbi__err(fault, "PNG data chunk the decoder cannot take");
+  return fault == nullptr;
 }
 
 // False, with the reason set, when the bytes would run into one of the decoder faults above.
 template <class Bytes>
 bool decoderCanRead(Bytes& in) {
-  return jpegTablesFit(in) && pnmHeaderFits(in) && pngFirstDataChunkHasData(in);
+  return jpegTablesFit(in) && pnmHeaderFits(in) && pngChunksFit(in);
 }
 
 // -----------------------------------------------------------------------------------------------

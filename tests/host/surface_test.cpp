@@ -405,6 +405,9 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
       // An empty first data chunk made the decoder copy zero bytes to a null pointer (undefined).
       {"PNG whose first IDAT chunk is empty is refused", "image_png_empty_first_idat.png", false,
        "empty IDAT"},
+      // A data chunk claiming 1.5 GB in a 186-byte file made the decoder allocate 2 GB first.
+      {"PNG data chunk longer than the file is refused", "image_png_idat_past_end.png", false,
+       "IDAT past end"},
       // Component planes the file never wrote were read as they came from the heap.
       {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
        true, nullptr},
