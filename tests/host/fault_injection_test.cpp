@@ -176,6 +176,45 @@ TEST_F(ScratchFolder, SaveKilledAtAnyMomentLeavesOneWholeStateAndAtMostOneLeftov
   EXPECT_TRUE(app->LoadState() == String::FromChars("after"));
 }
 
+// A leftover of a killed save may belong to someone else and be read-only (a save run by another
+// user, or by root, in a shared folder). The next save must replace it, not write into it.
+TEST_F(ScratchFolder, LeftoverOfAKilledSaveDoesNotBlockTheNextSave) {
+  gxtkApp* app = new gxtkApp;
+  const String big = largeState(true);
+  std::vector<std::string> leftovers;
+  for (int attempt = 0; attempt < kKills && leftovers.empty(); ++attempt) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) app->SaveState(big);
+    }
+    usleep(static_cast<useconds_t>(attempt * kKillStepMicros % kKillSpreadMicros));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    for (const std::string& name : folderEntries(".")) {
+      if (name != ".tavrikstate") leftovers.push_back(name);
+    }
+  }
+  ASSERT_EQ(leftovers.size(), 1u) << "no kill landed inside a save";
+  ASSERT_EQ(chmod(leftovers[0].c_str(), 0400), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+
+  // Root writes into any file, so the save runs in a child that gives up root first.
+  int status = 0;
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
+    _exit(-app->SaveState(String::FromChars("fresh")));
+  }
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed with -" << WEXITSTATUS(status);
+  EXPECT_TRUE(app->LoadState() == String::FromChars("fresh"));
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
+}
+
 // -----------------------------------------------------------------------------------------------
 // Broken data files through every loader
 
