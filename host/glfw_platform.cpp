@@ -38,11 +38,15 @@ void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
   if (gxtkInput* input = callbackInput()) input->OnMouseButtonEvent(button, action);
 }
 
-// Focus changes arrive as events, like key events, so the main loop learns of them at its poll.
+// Focus, size and cursor changes arrive as events, like key events, and the platform keeps what
+// they report, so the main loop learns of them at its poll. Asking the window system instead would
+// cost a round trip to the display server each time: the size is read before every update and
+// render, the cursor before every update.
 void onFocus(GLFWwindow*, int focused);
+void onWindowSize(GLFWwindow*, int width, int height);
+void onCursorPos(GLFWwindow*, double x, double y);
 
-// The window is not resizable and is redrawn every frame: size and refresh events need nothing.
-void onWindowSize(GLFWwindow*, int, int) {}
+// The window is redrawn every frame: refresh events need nothing.
 void onWindowRefresh(GLFWwindow*) {}
 
 // ---------------------------------------------------------------------------------------------
@@ -78,10 +82,10 @@ class GlfwPlatform : public HostPlatform {
   // round trip to the display server on every pass of the main loop, right after each wake-up.
   bool WindowActive() override { return window != nullptr && focused; }
 
+  // The client size as the last size event reported it (read once from the window at install).
   void WindowSize(int* width, int* height) override {
-    *width = 0;
-    *height = 0;
-    if (window != nullptr) glfwGetWindowSize(window, width, height);
+    *width = window != nullptr ? clientWidth : 0;
+    *height = window != nullptr ? clientHeight : 0;
   }
 
   void SwapBuffers() override { glfwSwapBuffers(window); }
@@ -98,12 +102,12 @@ class GlfwPlatform : public HostPlatform {
     focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
   }
 
+  // The cursor as the last motion or enter event reported it (read once from the window at
+  // install): it moves while the pointer is over the window and keeps its last place outside.
   bool MousePosition(int* x, int* y) override {
     *x = 0;
     *y = 0;
     if (!WindowOpen()) return false;
-    double cursorX = 0, cursorY = 0;
-    glfwGetCursorPos(window, &cursorX, &cursorY);
     *x = static_cast<int>(cursorX);
     *y = static_cast<int>(cursorY);
     return true;
@@ -125,19 +129,40 @@ class GlfwPlatform : public HostPlatform {
     return count;
   }
 
-  GLFWwindow* window = nullptr;  // not owned: destroyed by glfwTerminate at shutdown
-  bool focused = false;          // kept by onFocus once the callbacks are installed
+  // Reads the window's state once and keeps it current from then on through its events.
+  void Track(GLFWwindow* newWindow) {
+    window = newWindow;
+    focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+    glfwGetWindowSize(window, &clientWidth, &clientHeight);
+    glfwGetCursorPos(window, &cursorX, &cursorY);
+    glfwSetWindowSizeCallback(window, onWindowSize);
+    glfwSetCursorPosCallback(window, onCursorPos);
+  }
+
+  GLFWwindow* window = nullptr;           // not owned: destroyed by glfwTerminate at shutdown
+  bool focused = false;                   // kept by onFocus
+  int clientWidth = 0, clientHeight = 0;  // kept by onWindowSize
+  double cursorX = 0, cursorY = 0;        // client-area pixels, kept by onCursorPos
 };
 
 GlfwPlatform glfwPlatform;
 
 void onFocus(GLFWwindow*, int isFocused) { glfwPlatform.focused = isFocused != 0; }
 
+void onWindowSize(GLFWwindow*, int width, int height) {
+  glfwPlatform.clientWidth = width;
+  glfwPlatform.clientHeight = height;
+}
+
+void onCursorPos(GLFWwindow*, double x, double y) {
+  glfwPlatform.cursorX = x;
+  glfwPlatform.cursorY = y;
+}
+
 }  // namespace
 
 void InstallGlfwPlatform(GLFWwindow* window) {
-  glfwPlatform.window = window;
-  glfwPlatform.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+  glfwPlatform.Track(window);
   hostPlatform = &glfwPlatform;
 }
 

@@ -7,7 +7,9 @@
 //   RequestWindowClose();          // as if the user closed the window: Run ends at its next pass
 //
 // GLFW 3 never processes events on its own: swapping buffers does not poll, so window callbacks run
-// only inside PollEvents and WaitEvents. The platform does not own the window: program entry
+// only inside PollEvents and WaitEvents. The window's focus, client size and cursor position are
+// read from the window once, at install, and then kept from those callbacks, so the main loop
+// never waits on the display server for them. The platform does not own the window: program entry
 // destroys it through glfwTerminate.
 #pragma once
 
