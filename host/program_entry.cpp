@@ -11,6 +11,8 @@
 #include <AL/alc.h>
 #include <GLFW/glfw3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +25,13 @@ constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr const char* kWindowTitle = "HURLBANE";
 constexpr int kStartFailureExitCode = -1;
+// The OpenGL driver allocates and frees megabytes in every frame (vertex uploads, binned
+// triangles). If the heap hands them back to the system, every frame faults fresh pages in again:
+// with a software renderer that was more than half of a busy frame. Freed memory is kept for reuse
+// up to kHeapKeptBytes, and blocks below kHeapMappedBytes (the largest the C library accepts)
+// come from the heap instead of mappings of their own, which are always returned.
+constexpr int kHeapKeptBytes = 64 << 20;
+constexpr int kHeapMappedBytes = 32 << 20;
 
 // GLFW's own account of a failure, beside the fixed message on standard output.
 void onGlfwError(int /*code*/, const char* description) {
@@ -112,6 +121,8 @@ int RunProgram(int /*argc*/, char** /*argv*/) {
   // Each message leaves at its newline, in order with GLFW's reports on standard error, and is not
   // lost if the process is killed later.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
+  mallopt(M_MMAP_THRESHOLD, kHeapMappedBytes);
   glfwSetErrorCallback(onGlfwError);
   if (!glfwInit()) failStart("glfwInit failed");
   GLFWwindow* window = openWindow();
