@@ -170,8 +170,10 @@ bool pnmHeaderFits(Bytes& in) {
 }
 
 // -----------------------------------------------------------------------------------------------
-// PNG chunks, walked the way the decoder walks them: length, type, data, checksum. Two kinds of
-// file are refused (both found by the fuzz target):
+// PNG chunks, walked the way the decoder walks them: length, type, data, checksum. Three kinds of
+// file are refused (all found by the fuzz target):
+// - a chunk length of 2^31 or more, which PNG does not allow: the decoder skips such a chunk as a
+//   negative length, and reading from a file it then goes on at another place than this walk;
 // - a data chunk (IDAT) claiming more bytes than the file has left: the decoder grows its buffer
 //   to the claimed length before it reads, so a few bytes could make it allocate gigabytes;
 // - an empty first data chunk: the decoder copies zero bytes into its buffer before it has one, a
@@ -181,6 +183,7 @@ constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 constexpr uint32_t kPngDataChunk = 0x49444154;  // "IDAT"
 constexpr uint32_t kPngEndChunk = 0x49454E44;   // "IEND"
 constexpr int kPngChecksumBytes = 4;
+constexpr uint32_t kPngMaxChunkLength = 0x7FFFFFFF;
 
 template <class Bytes>
 bool readBigEndian32(Bytes& in, uint32_t* value) {
@@ -204,6 +207,10 @@ bool pngChunksFit(Bytes& in) {
   uint32_t length = 0, type = 0;
   while (isPng && fault == nullptr && readBigEndian32(in, &length) &&
          readBigEndian32(in, &type) && type != kPngEndChunk) {
+    if (length > kPngMaxChunkLength) {
+      fault = "bad chunk length";
+      break;
+    }
     long at = in.Tell();
     if (at < 0 || static_cast<long long>(length) > size - at) {
       if (type == kPngDataChunk) fault = "IDAT past end";

@@ -408,6 +408,10 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
       // A data chunk claiming 1.5 GB in a 186-byte file made the decoder allocate 2 GB first.
       {"PNG data chunk longer than the file is refused", "image_png_idat_past_end.png", false,
        "IDAT past end"},
+      // A chunk length past 2^31 sent the decoder's file reader elsewhere than its memory reader,
+      // onto an empty data chunk (copy to a null pointer).
+      {"PNG chunk length past 2^31 is refused", "image_png_chunk_length_past_2g.png", false,
+       "bad chunk length"},
       // Component planes the file never wrote were read as they came from the heap.
       {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
        true, nullptr},
