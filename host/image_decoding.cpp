@@ -8,12 +8,17 @@
 
 // The decoder keeps its own, much larger, side limit: ours is checked on the header first, with a
 // reason of its own, and that needs the decoder to report the header's size as it is.
-// PSD is left out: its loader removes a white matte by converting colours that may be far below 0
-// to bytes, which is undefined for ordinary files with partial alpha (found by the fuzz target).
+// Two formats are left out, for faults of this decoder version that no check from outside can
+// screen (found by the fuzz target):
+// - PSD: its loader removes a white matte by converting colours that may be far below 0 to bytes,
+//   which is undefined for ordinary files with partial alpha;
+// - JPEG: corrupt entropy-coded data drives its bit buffer into shifts of 32 and more, and a
+//   Huffman table of more than 256 codes overruns the decoder's arrays.
 #define STBI_NO_PSD
-// Every block the decoder allocates starts zeroed: a corrupt JPEG can leave parts of its component
-// planes unwritten, and the decoder then copies whatever the heap held into the pixels (found by
-// the fuzz target). Zeroed, those parts come out the same every time.
+#define STBI_NO_JPEG
+// Every block the decoder allocates starts zeroed: a file cut short can leave parts of an image
+// unwritten (the memory reader copies nothing of a block it cannot read whole), and the pixels then
+// show whatever the heap held (found by the fuzz target). Zeroed, they come out the same every time.
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(block, size) std::realloc(block, size)
 #define STBI_FREE(block) std::free(block)
@@ -32,15 +37,7 @@ namespace {
 constexpr int kMaxChannels = 4;
 
 // -----------------------------------------------------------------------------------------------
-// JPEG Huffman tables. The decoder builds each table from 16 code counts without checking that
-// they sum to at most 256, the size of its arrays, and writes past them when they do not (found by
-// the fuzz target). A JPEG with such a table is refused before the decoder reads any of it.
-
-constexpr int kJpegMarkerByte = 0xFF;
-constexpr int kJpegStartOfImage = 0xD8;
-constexpr int kJpegDefineHuffmanTable = 0xC4;
-constexpr int kJpegCodeLengths = 16;
-constexpr int kJpegMaxCodes = 256;
+// Reading ahead of the decoder
 
 // Bytes from memory or from a file, read forward from a position that can be taken back. Next
 // gives -1 at the end.
@@ -70,59 +67,6 @@ struct FileBytes {
     return size;
   }
 };
-
-// One byte as the decoder reads it: 0 past the end.
-template <class Bytes>
-int decoderByte(Bytes& in) {
-  int c = in.Next();
-  return c < 0 ? 0 : c;
-}
-
-// Reads a define-Huffman-table segment the way the decoder does, from just after its marker; false
-// when one of its tables has more codes than the decoder's arrays hold. A header the decoder
-// refuses ends the check: it stops there too.
-template <class Bytes>
-bool huffmanSegmentFits(Bytes& in) {
-  int length = decoderByte(in) << 8;
-  length |= decoderByte(in);
-  int left = length - 2;
-  while (left > 0) {
-    int kind = decoderByte(in);
-    if ((kind >> 4) > 1 || (kind & 15) > 3) return true;
-    int codes = 0;
-    for (int i = 0; i < kJpegCodeLengths; ++i) codes += decoderByte(in);
-    if (codes > kJpegMaxCodes) return false;
-    for (int i = 0; i < codes; ++i) decoderByte(in);
-    left -= 1 + kJpegCodeLengths + codes;
-  }
-  return true;
-}
-
-// True unless the bytes start as a JPEG and hold a marker FF C4 whose table the decoder would
-// overrun. Every FF C4 is checked, wherever it is: the decoder finds its markers the same way, and
-// checking one that is not really a marker refuses at worst a file it would not have read anyway.
-// Leaves the reading position where it started.
-template <class Bytes>
-bool jpegTablesFit(Bytes& in) {
-  long start = in.Tell();
-  bool fits = true;
-  int c = in.Next();
-  if (c == kJpegMarkerByte) {
-    while (c == kJpegMarkerByte) c = in.Next();
-    if (c == kJpegStartOfImage) {
-      int previous = 0;
-      for (c = in.Next(); c >= 0 && fits; previous = c, c = in.Next()) {
-        if (previous != kJpegMarkerByte || c != kJpegDefineHuffmanTable) continue;
-        long next = in.Tell();
-        fits = huffmanSegmentFits(in);
-        in.Seek(next);
-      }
-    }
-  }
-  in.Seek(start);
-  if (!fits) stbi__err("bad DHT header", "JPEG Huffman table with more than 256 codes");
-  return fits;
-}
 
 // -----------------------------------------------------------------------------------------------
 // PNM headers. The decoder reads the width, height and maximum value of a P5 or P6 file into an
@@ -230,7 +174,7 @@ bool pngChunksFit(Bytes& in) {
 // False, with the reason set, when the bytes would run into one of the decoder faults above.
 template <class Bytes>
 bool decoderCanRead(Bytes& in) {
-  return jpegTablesFit(in) && pnmHeaderFits(in) && pngChunksFit(in);
+  return pnmHeaderFits(in) && pngChunksFit(in);
 }
 
 // -----------------------------------------------------------------------------------------------

@@ -397,9 +397,12 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
       // The PSD loader's matte removal converted colours far below 0 to bytes (undefined).
       {"PSD with partial alpha is not read", "image_psd_partial_alpha.psd", false,
        "unknown image type"},
-      // The decoder built a Huffman table of more than 256 codes and wrote past its arrays.
-      {"JPEG Huffman table over 256 codes is refused",
-       "image_jpeg_huffman_table_over_256_codes.jpg", false, "bad DHT header"},
+      // JPEG is not read: corrupt files drove the decoder past its arrays (a Huffman table of
+      // more than 256 codes) and into shifts of 32 bits.
+      {"JPEG Huffman table over 256 codes is not read",
+       "image_jpeg_huffman_table_over_256_codes.jpg", false, "unknown image type"},
+      {"JPEG with a corrupt bit stream is not read", "image_jpeg_corrupt_bit_stream.jpg", false,
+       "unknown image type"},
       // The PNM header's width was read into an int past its range (undefined).
       {"PNM width beyond an int is refused", "image_pnm_width_over_int.ppm", false, "too large"},
       // An empty first data chunk made the decoder copy zero bytes to a null pointer (undefined).
@@ -412,9 +415,6 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
       // onto an empty data chunk (copy to a null pointer).
       {"PNG chunk length past 2^31 is refused", "image_png_chunk_length_past_2g.png", false,
        "bad chunk length"},
-      // Component planes the file never wrote were read as they came from the heap.
-      {"JPEG with unwritten component planes decodes", "image_jpeg_unwritten_component_planes.jpg",
-       true, nullptr},
   };
   for (const Case& c : kCases) {
     Bytes bytes = readFixture(c.fixture);
@@ -488,9 +488,11 @@ void scribbleOnTheHeap(uint8_t fill) {
   for (void* block : blocks) std::free(block);
 }
 
-TEST(ImageDecoding, CorruptJpegGivesTheSamePixelsWhateverTheHeapHeld) {
-  Bytes bytes = readFixture("image_jpeg_unwritten_component_planes.jpg");
-  ASSERT_FALSE(bytes.empty());
+// A PNM cut short: the decoder's memory reader copies nothing of a pixel block it cannot read
+// whole, so the pixels are what the decoder's block held before. Those used to be old heap
+// contents, different from one call to the next.
+TEST(ImageDecoding, TruncatedImageGivesTheSamePixelsWhateverTheHeapHeld) {
+  Bytes bytes = pnm("P6 16 16 255\n");
   Bytes first;
   for (uint8_t fill : {0x00, 0x55, 0xAA, 0xFF}) {
     scribbleOnTheHeap(fill);
