@@ -2,7 +2,7 @@
 // LoadSurface reads a data file), up to but not including the texture upload. Both must end
 // without a crash or a leak and give only premultiplied samples of an accepted size, of the same
 // dimensions when both decode. Reads of memory the decoder never wrote are not visible here: run
-// the corpus through valgrind for those (the decoder's blocks are zeroed, see image_decoding.cpp).
+// the corpus through valgrind for those (see image_decoding.cpp for what is zeroed and what not).
 // fuzz-sources: host/image_decoding.cpp
 #include "host/image_decoding.h"
 
