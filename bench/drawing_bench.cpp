@@ -4,6 +4,7 @@
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
+#include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
@@ -13,40 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// OpenGL that does nothing: every entry point returns at once, glGetError reports no error.
-GlApi NullGl() {
-  GlApi api;
-  api.Viewport = [](int, int, int, int) {};
-  api.MatrixMode = [](unsigned) {};
-  api.LoadIdentity = [] {};
-  api.Ortho = [](double, double, double, double, double, double) {};
-  api.EnableClientState = [](unsigned) {};
-  api.VertexPointer = [](int, unsigned, int, const void*) {};
-  api.TexCoordPointer = [](int, unsigned, int, const void*) {};
-  api.ColorPointer = [](int, unsigned, int, const void*) {};
-  api.Enable = [](unsigned) {};
-  api.Disable = [](unsigned) {};
-  api.BlendFunc = [](unsigned, unsigned) {};
-  api.BindTexture = [](unsigned, unsigned) {};
-  api.DrawArrays = [](unsigned, int, int) {};
-  api.DrawElements = [](unsigned, int, unsigned, const void* indices) {
-    benchmark::DoNotOptimize(indices);
-  };
-  api.ClearColor = [](float, float, float, float) {};
-  api.Clear = [](unsigned) {};
-  api.Scissor = [](int, int, int, int) {};
-  api.GenTextures = [](int count, unsigned* names) {
-    for (int i = 0; i < count; ++i) names[i] = 1;
-  };
-  api.DeleteTextures = [](int, const unsigned*) {};
-  api.TexParameteri = [](unsigned, unsigned, int) {};
-  api.TexImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
-  api.TexSubImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
-  api.GetError = []() -> unsigned { return kGlNoError; };
-  api.PixelStorei = [](unsigned, int) {};
-  return api;
-}
 
 // The default font's layout without its file: a 960 x 16 surface, 96 frames of 10 cut with PadX.
 qv_graphics_Image* MakeFontLikeImage() {
@@ -63,7 +30,7 @@ qv_graphics_Image* MakeFontLikeImage() {
 // A drawing context on the real device over the null OpenGL, in graphicsContext.
 struct Scene {
   Scene() {
-    glApi = NullGl();
+    glApi = NullGlApi();
     InitFrameworkGlobals();
     device = new gxtkGraphics;
     device->width = 640;

@@ -10,6 +10,8 @@
 #include "game/block.h"
 #include "game/drovex.h"
 #include "host/app.h"
+#include "bench/support/allocation_counter.h"
+#include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/program_entry.h"
 #include "host/surface.h"
@@ -23,101 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// -----------------------------------------------------------------------------------------------
-// Allocation counting: every malloc, calloc and realloc of the program (operator new included)
-// goes through these. Left out under AddressSanitizer, which owns the allocator itself.
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HURLBANE_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HURLBANE_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef HURLBANE_COUNT_ALLOCATIONS
-#define HURLBANE_COUNT_ALLOCATIONS 1
-#endif
-
 namespace {
-uint64_t allocationCount;
-}  // namespace
-
-#if HURLBANE_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-
-void* malloc(size_t size) {
-  allocationCount += 1;
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  allocationCount += 1;
-  return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-  allocationCount += 1;
-  return __libc_realloc(block, size);
-}
-}
-#endif
-
-namespace {
-
-// -----------------------------------------------------------------------------------------------
-// OpenGL that does nothing: what remains is the game's, the framework's and the device's work.
-
-void noViewport(int, int, int, int) {}
-void noEnum(unsigned) {}
-void noArguments() {}
-void noOrtho(double, double, double, double, double, double) {}
-void noPointer(int, unsigned, int, const void*) {}
-void noEnumPair(unsigned, unsigned) {}
-void noDrawArrays(unsigned, int, int) {}
-void noDrawElements(unsigned, int, unsigned, const void* indices) {
-  benchmark::DoNotOptimize(indices);
-}
-void noClearColor(float, float, float, float) {}
-void noScissor(int, int, int, int) {}
-void noGenTextures(int count, unsigned* names) {
-  for (int i = 0; i < count; ++i) names[i] = 1;
-}
-void noDeleteTextures(int, const unsigned*) {}
-void noTexParameteri(unsigned, unsigned, int) {}
-void noTexImage2D(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
-void noTexSubImage2D(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
-unsigned noGetError() { return kGlNoError; }
-void noPixelStorei(unsigned, int) {}
-
-GlApi nullGl() {
-  GlApi api;
-  api.Viewport = noViewport;
-  api.MatrixMode = noEnum;
-  api.LoadIdentity = noArguments;
-  api.Ortho = noOrtho;
-  api.EnableClientState = noEnum;
-  api.VertexPointer = noPointer;
-  api.TexCoordPointer = noPointer;
-  api.ColorPointer = noPointer;
-  api.Enable = noEnum;
-  api.Disable = noEnum;
-  api.BlendFunc = noEnumPair;
-  api.BindTexture = noEnumPair;
-  api.DrawArrays = noDrawArrays;
-  api.DrawElements = noDrawElements;
-  api.ClearColor = noClearColor;
-  api.Clear = noEnum;
-  api.Scissor = noScissor;
-  api.GenTextures = noGenTextures;
-  api.DeleteTextures = noDeleteTextures;
-  api.TexParameteri = noTexParameteri;
-  api.TexImage2D = noTexImage2D;
-  api.TexSubImage2D = noTexSubImage2D;
-  api.GetError = noGetError;
-  api.PixelStorei = noPixelStorei;
-  return api;
-}
 
 // The scripted platform without its journal, which would grow with every presented frame.
 class QuietPlatform : public ScriptedPlatform {
@@ -142,7 +50,7 @@ void fillPlayField(qv_main_Drovex* game, int count) {
 void BM_GamePlayFrame(benchmark::State& state) {
   const int blockCount = static_cast<int>(state.range(0));
   const GlApi savedGl = glApi;
-  glApi = nullGl();
+  glApi = NullGlApi();
   {
     QuietPlatform platform;
     InitFrameworkGlobals();
@@ -159,12 +67,12 @@ void BM_GamePlayFrame(benchmark::State& state) {
       game->fallVelocity->y = -game->fallVelocity->y;
       hostApp->PerformRender();
     }
-    const uint64_t allocationsBefore = allocationCount;
+    const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) {
       game->fallVelocity->y = -game->fallVelocity->y;
       hostApp->PerformRender();
     }
-    const uint64_t allocations = allocationCount - allocationsBefore;
+    const uint64_t allocations = AllocationCount() - allocationsBefore;
     if (game->dead != 0) state.SkipWithError("a block reached the player");
     state.counters["blocks"] = blockCount;
     state.counters["allocs_per_frame"] =
@@ -195,7 +103,7 @@ void installFontLikeImage() {
 // A frame of the end-of-run screen: the four lines of text, 42 glyphs for a 5-second run.
 void BM_GameEndScreenFrame(benchmark::State& state) {
   const GlApi savedGl = glApi;
-  glApi = nullGl();
+  glApi = NullGlApi();
   {
     QuietPlatform platform;
     InitFrameworkGlobals();
@@ -208,9 +116,9 @@ void BM_GameEndScreenFrame(benchmark::State& state) {
     game->runTime = 5000;
 
     for (int i = 0; i < kWarmUpFrames; ++i) hostApp->PerformRender();
-    const uint64_t allocationsBefore = allocationCount;
+    const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) hostApp->PerformRender();
-    const uint64_t allocations = allocationCount - allocationsBefore;
+    const uint64_t allocations = AllocationCount() - allocationsBefore;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     InitFrameworkGlobals();

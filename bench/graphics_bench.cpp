@@ -2,6 +2,8 @@
 // under the identity and under a rotation; textured quads cut from one surface) with OpenGL
 // replaced by a table of empty functions, and the same frame on the real driver when a display is
 // there. Each benchmark also counts heap allocations made during its frames.
+#include "bench/support/allocation_counter.h"
+#include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
 #include "host/surface.h"
@@ -13,88 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// -----------------------------------------------------------------------------------------------
-// Allocation counting: every malloc, calloc and realloc of the program (operator new included)
-// goes through these. Left out under AddressSanitizer, which owns the allocator itself.
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HURLBANE_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HURLBANE_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef HURLBANE_COUNT_ALLOCATIONS
-#define HURLBANE_COUNT_ALLOCATIONS 1
-#endif
-
 namespace {
-uint64_t allocationCount;
-}  // namespace
-
-#if HURLBANE_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-
-void* malloc(size_t size) {
-  allocationCount += 1;
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  allocationCount += 1;
-  return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-  allocationCount += 1;
-  return __libc_realloc(block, size);
-}
-}
-#endif
-
-namespace {
-
-// -----------------------------------------------------------------------------------------------
-// OpenGL that does nothing: what remains is the device's own work.
-
-void noViewport(int, int, int, int) {}
-void noEnum(unsigned) {}
-void noArguments() {}
-void noOrtho(double, double, double, double, double, double) {}
-void noPointer(int, unsigned, int, const void*) {}
-void noEnumPair(unsigned, unsigned) {}
-void noDrawArrays(unsigned, int, int) {}
-void noDrawElements(unsigned, int, unsigned, const void*) {}
-void noClearColor(float, float, float, float) {}
-void noScissor(int, int, int, int) {}
-void noGenTextures(int count, unsigned* names) {
-  for (int i = 0; i < count; ++i) names[i] = 1;
-}
-void noDeleteTextures(int, const unsigned*) {}
-void noTexParameteri(unsigned, unsigned, int) {}
-void noTexImage2D(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
-void noTexSubImage2D(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
-unsigned noGetError() { return kGlNoError; }
-void noPixelStorei(unsigned, int) {}
-
-constexpr GlApi kNullGl = {
-    noViewport,     noEnum,           noArguments,      noOrtho,         noEnum,
-    noPointer,      noPointer,        noPointer,        noEnum,          noEnum,
-    noEnumPair,     noEnumPair,       noDrawArrays,     noDrawElements,  noClearColor,
-    noEnum,         noScissor,        noGenTextures,    noDeleteTextures, noTexParameteri,
-    noTexImage2D,   noTexSubImage2D,  noGetError,       noPixelStorei,
-};
-
-// Puts the empty table in glApi for the lifetime of the object.
-class NullGl {
- public:
-  NullGl() : saved_(glApi) { glApi = kNullGl; }
-  ~NullGl() { glApi = saved_; }
-
- private:
-  GlApi saved_;
-};
 
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
@@ -136,18 +57,18 @@ void reportFrames(benchmark::State& state, uint64_t allocations) {
 
 // Arg 0: identity matrix; arg 1: a rotation.
 void BM_RectsWithColourChange(benchmark::State& state) {
-  NullGl nullGl;
+  ScopedNullGl nullGl;
   gxtkGraphics* device = newDevice();
   benchmark::DoNotOptimize(device);  // keeps the calls virtual, as the framework makes them
   device->SetAlpha(1);
   setMatrix(device, state.range(0) != 0);
   uint64_t allocations = 0;
   for (auto _ : state) {
-    uint64_t before = allocationCount;
+    uint64_t before = AllocationCount();
     device->BeginRender();
     drawColouredRects(device);
     device->EndRender();
-    allocations += allocationCount - before;
+    allocations += AllocationCount() - before;
   }
   reportFrames(state, allocations);
   state.SetLabel(state.range(0) != 0 ? "rotated" : "identity");
@@ -155,7 +76,7 @@ void BM_RectsWithColourChange(benchmark::State& state) {
 BENCHMARK(BM_RectsWithColourChange)->Arg(0)->Arg(1);
 
 void BM_TexturedQuads(benchmark::State& state) {
-  NullGl nullGl;
+  ScopedNullGl nullGl;
   gxtkGraphics* device = newDevice();
   benchmark::DoNotOptimize(device);
   gxtkSurface* strip = new gxtkSurface(1, 768, 16, 1.0f / 1024, 1.0f / 16);
@@ -164,7 +85,7 @@ void BM_TexturedQuads(benchmark::State& state) {
   device->SetMatrix(1, 0, 0, 1, 0, 0);
   uint64_t allocations = 0;
   for (auto _ : state) {
-    uint64_t before = allocationCount;
+    uint64_t before = AllocationCount();
     device->BeginRender();
     for (int i = 0; i < kPrimitivesPerFrame; ++i) {
       int frame = i % 96;  // a font strip of 96 cells of 8 x 16
@@ -172,7 +93,7 @@ void BM_TexturedQuads(benchmark::State& state) {
                               frame * 8, 0, 8, 16);
     }
     device->EndRender();
-    allocations += allocationCount - before;
+    allocations += AllocationCount() - before;
   }
   reportFrames(state, allocations);
   strip->texture = 0;  // the name was never a real texture
@@ -196,12 +117,12 @@ void BM_RectsOnRealContext(benchmark::State& state) {
   device->SetMatrix(1, 0, 0, 1, 0, 0);
   uint64_t allocations = 0;
   for (auto _ : state) {
-    uint64_t before = allocationCount;
+    uint64_t before = AllocationCount();
     device->BeginRender();
     device->Clear(0, 0, 0);
     drawColouredRects(device);
     device->EndRender();
-    allocations += allocationCount - before;
+    allocations += AllocationCount() - before;
     benchmark::DoNotOptimize(window.ReadPixel(0, 0));
   }
   reportFrames(state, allocations);
