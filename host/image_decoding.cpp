@@ -32,6 +32,7 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <vector>
 
 static_assert(kMaxImageSide <= STBI_MAX_DIMENSIONS, "our limit is the one that refuses");
 // The decoder computes buffer sizes in int: the largest accepted image must fit.
@@ -41,12 +42,12 @@ static_assert(static_cast<long long>(kMaxImageSide) * kMaxImageSide * 4 <= INT_M
 namespace {
 
 constexpr int kMaxChannels = 4;
+constexpr size_t kFileReadChunk = 64 * 1024;  // image files are read whole, this much at a time
 
 // -----------------------------------------------------------------------------------------------
 // Reading ahead of the decoder
 
-// Bytes from memory or from a file, read forward from a position that can be taken back. Next
-// gives -1 at the end.
+// Bytes in memory, read forward from a position that can be taken back. Next gives -1 at the end.
 struct MemoryBytes {
   const unsigned char* bytes;
   size_t length;
@@ -55,23 +56,6 @@ struct MemoryBytes {
   long Tell() const { return static_cast<long>(position); }
   void Seek(long to) { position = static_cast<size_t>(to); }
   long Size() const { return static_cast<long>(length); }
-};
-
-struct FileBytes {
-  FILE* file;
-  int Next() {
-    int c = std::fgetc(file);
-    return c == EOF ? -1 : c;
-  }
-  long Tell() const { return std::ftell(file); }
-  void Seek(long to) { std::fseek(file, to, SEEK_SET); }
-  long Size() const {
-    long at = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, at, SEEK_SET);
-    return size;
-  }
 };
 
 // -----------------------------------------------------------------------------------------------
@@ -228,22 +212,35 @@ bool DecodeImageFile(FILE* file, DecodedImage* image, int maxSide) {
     stbi__err("can't fopen", "Unable to open file");
     return false;
   }
+  // The decoder reads a file through a small buffer and, when a format probe fails, takes back
+  // only what that buffer still holds: a probe that read past it (a PIC header, for one) left the
+  // next probe reading from the middle of the file, where the checks above never looked (a PNM
+  // header number past an int, found by the fuzz target). The file is read into memory instead,
+  // so that files and memory go through one decoding path.
+  std::vector<unsigned char> bytes;
   long start = std::ftell(file);
-  if (start < 0) {
-    stbi__err("can't fseek", "Unable to read the file again after its header");
-    return false;
+  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+    long end = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) != 0 || end < start) {
+      stbi__err("can't fseek", "Unable to read the file again after its size");
+      return false;
+    }
+    if (end - start > INT_MAX) {
+      stbi__err("too large", "More bytes than the decoder reads");
+      return false;
+    }
+    bytes.reserve(static_cast<size_t>(end - start));
   }
-  FileBytes fileBytes{file};
-  if (!decoderCanRead(fileBytes)) return false;
-  int width = 0, height = 0, channels = 0;
-  int found = stbi_info_from_file(file, &width, &height, &channels);
-  if (std::fseek(file, start, SEEK_SET) != 0) {
-    stbi__err("can't fseek", "Unable to read the file again after its header");
-    return false;
-  }
-  if (!headerAcceptable(found, width, height, maxSide)) return false;
-  unsigned char* samples = stbi_load_from_file(file, &width, &height, &channels, 0);
-  return finishDecoding(samples, width, height, channels, maxSide, image);
+  size_t got = 0;
+  do {
+    size_t used = bytes.size();
+    if (used > static_cast<size_t>(INT_MAX)) break;  // refused by the memory decoder
+    bytes.resize(used + kFileReadChunk);
+    got = std::fread(bytes.data() + used, 1, kFileReadChunk, file);
+    bytes.resize(used + got);
+  } while (got == kFileReadChunk);
+  static const unsigned char kNoBytes = 0;
+  return DecodeImageMemory(bytes.empty() ? &kNoBytes : bytes.data(), bytes.size(), image, maxSide);
 }
 
 bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* image,
