@@ -25,6 +25,7 @@ constexpr int kPolyMinVertices = 3;  // fewer vertices enclose nothing
 constexpr float kTwoPi = 6.2831855f;  // the single-precision value of 2 pi
 constexpr float kByteMax = 255.0f;
 constexpr int kAdditiveBlend = 1;     // SetBlend's one special value; all others blend by alpha
+constexpr uint32_t kAlphaByteMask = 0xFF000000u;  // byte 3 of packedColor
 
 // One colour byte from a premultiplied component expected in 0..255, cut toward zero. Values
 // outside that range are clamped and NaN gives 0: converting them unclamped would be undefined.
@@ -161,12 +162,13 @@ int gxtkGraphics::SetAlpha(float a) {
   return 0;
 }
 
+// The alpha byte depends on alpha only, so the one SetAlpha packed last is kept.
 int gxtkGraphics::SetColor(float r, float g, float b) {
   red = r;
   green = g;
   blue = b;
   packedColor = colorByte(red * alpha) | colorByte(green * alpha) << 8 |
-                colorByte(blue * alpha) << 16 | colorByte(kByteMax * alpha) << 24;
+                colorByte(blue * alpha) << 16 | (packedColor & kAlphaByteMask);
   return 0;
 }
 
