@@ -28,8 +28,8 @@ constexpr int kStartFailureExitCode = -1;
 // The OpenGL driver allocates and frees megabytes in every frame (vertex uploads, binned
 // triangles). If the heap hands them back to the system, every frame faults fresh pages in again:
 // with a software renderer that was more than half of a busy frame. Freed memory is kept for reuse
-// up to kHeapKeptBytes, and blocks below kHeapMappedBytes (the largest the C library accepts)
-// come from the heap instead of mappings of their own, which are always returned.
+// up to kHeapKeptBytes, and blocks below kHeapMappedBytes (far above the driver's largest, about
+// a megabyte) come from the heap instead of mappings of their own, which are always returned.
 constexpr int kHeapKeptBytes = 64 << 20;
 constexpr int kHeapMappedBytes = 32 << 20;
 
