@@ -9,17 +9,20 @@
 // The decoder keeps its own, much larger, side limit: ours is checked on the header first, with a
 // reason of its own, and that needs the decoder to report the header's size as it is.
 //
-// Two formats are left out, for undefined behaviour of this decoder version on corrupt files that
-// no check from outside can screen (found by the fuzz target):
+// Three formats are left out, for faults of this decoder version on corrupt files that no check
+// from outside can screen (found by the fuzz target):
 // - PSD: its loader removes a white matte by converting colours that may be far below 0 to bytes;
 // - JPEG: corrupt entropy-coded data drives its bit buffer into shifts of 32 and more, and a
-//   Huffman table of more than 256 codes overruns the decoder's arrays.
-// What remains: PNG, BMP, GIF, TGA, PNM (P5, P6), HDR and PIC. One limit stays with them: the PNG
-// and BMP palettes and an HDR pixel live on the decoder's stack, so a corrupt file (a palette index
-// past the palette, an HDR file cut short) gets pixels of whatever the stack held. The values are
-// meaningless but every read stays inside the decoder's own arrays.
+//   Huffman table of more than 256 codes overruns the decoder's arrays;
+// - HDR: a run-length scanline cut short reads a run count of 0 at the end of the file and loops
+//   for ever.
+// What remains: PNG, BMP, GIF, TGA, PNM (P5, P6) and PIC. One limit stays with them: the PNG and
+// BMP palettes live on the decoder's stack, so a corrupt file (a palette index past the palette)
+// gets pixels of whatever the stack held. The values are meaningless but every read stays inside
+// the decoder's own arrays.
 #define STBI_NO_PSD
 #define STBI_NO_JPEG
+#define STBI_NO_HDR
 //
 // Every block the decoder allocates starts zeroed: a file cut short can leave parts of an image
 // unwritten (the memory reader copies nothing of a block it cannot read whole), and the pixels

@@ -403,6 +403,10 @@ TEST(ImageDecoding, FilesThatBrokeTheDecoderGiveADefinedResult) {
        "image_jpeg_huffman_table_over_256_codes.jpg", false, "unknown image type"},
       {"JPEG with a corrupt bit stream is not read", "image_jpeg_corrupt_bit_stream.jpg", false,
        "unknown image type"},
+      // HDR is not read: a run-length scanline cut short read a run count of 0 at the end of the
+      // file, and the decoder looped for ever.
+      {"HDR scanline cut short in a run is not read", "image_hdr_run_count_zero_at_end.hdr", false,
+       "unknown image type"},
       // The PNM header's width was read into an int past its range (undefined).
       {"PNM width beyond an int is refused", "image_pnm_width_over_int.ppm", false, "too large"},
       // An empty first data chunk made the decoder copy zero bytes to a null pointer (undefined).
