@@ -4,6 +4,8 @@
 //
 // The waits poll the screen until what is expected shows up, with generous limits for a loaded
 // machine; exact timing is covered by the scripted-clock play tests.
+#include "tests/support/window_close.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -178,59 +180,6 @@ Picture analyse(const Screen& screen) {
   return p;
 }
 
-// Closes a window as a window manager does: a WM_DELETE_WINDOW client message. libX11 is loaded
-// at run time, and the few declarations it needs are written out here, so that the test program
-// neither links X nor takes in the X headers' macros.
-namespace x11 {
-constexpr int kClientMessage = 33;       // event type
-constexpr unsigned long kCurrentTime = 0;
-constexpr long kNoEventMask = 0;
-// XClientMessageEvent with 32-bit data, inside the 24-long XEvent union.
-union Event {
-  struct {
-    int type;
-    unsigned long serial;
-    int sendEvent;
-    void* display;
-    unsigned long window;
-    unsigned long messageType;
-    int format;
-    long data[5];
-  } client;
-  long pad[24];
-};
-using OpenDisplay = void* (*)(const char*);
-using InternAtom = unsigned long (*)(void*, const char*, int);
-using SendEvent = int (*)(void*, unsigned long, int, long, Event*);
-using Flush = int (*)(void*);
-using CloseDisplay = int (*)(void*);
-}  // namespace x11
-
-bool sendDeleteWindow(unsigned long window) {
-  void* lib = dlopen("libX11.so.6", RTLD_NOW);
-  if (lib == nullptr) return false;
-  auto openDisplay = reinterpret_cast<x11::OpenDisplay>(dlsym(lib, "XOpenDisplay"));
-  auto internAtom = reinterpret_cast<x11::InternAtom>(dlsym(lib, "XInternAtom"));
-  auto sendEvent = reinterpret_cast<x11::SendEvent>(dlsym(lib, "XSendEvent"));
-  auto flush = reinterpret_cast<x11::Flush>(dlsym(lib, "XFlush"));
-  auto closeDisplay = reinterpret_cast<x11::CloseDisplay>(dlsym(lib, "XCloseDisplay"));
-  if (!openDisplay || !internAtom || !sendEvent || !flush || !closeDisplay) return false;
-  void* display = openDisplay(nullptr);
-  if (display == nullptr) return false;
-  x11::Event event;
-  std::memset(&event, 0, sizeof event);
-  event.client.type = x11::kClientMessage;
-  event.client.window = window;
-  event.client.messageType = internAtom(display, "WM_PROTOCOLS", 0);
-  event.client.format = 32;
-  event.client.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
-  event.client.data[1] = static_cast<long>(x11::kCurrentTime);
-  const bool sent = sendEvent(display, window, 0, x11::kNoEventMask, &event) != 0;
-  flush(display);
-  closeDisplay(display);
-  return sent;
-}
-
 // The game process in its own working directory; killed at the end if it is still running.
 class GameProcess {
  public:
@@ -389,7 +338,7 @@ TEST_F(GameProgram, PlaysEndsRestartsAndClosesCleanly) {
 
   // Closing the window ends the program with exit code 0.
   ASSERT_TRUE(game_.Running());
-  ASSERT_TRUE(sendDeleteWindow(std::stoul(window_)));
+  ASSERT_TRUE(SendDeleteWindow(std::stoul(window_)));
   ASSERT_TRUE(game_.WaitForExit(kExitLimitSeconds)) << "still running after the window closed";
   EXPECT_TRUE(WIFEXITED(game_.Status())) << "status " << game_.Status();
   EXPECT_EQ(WEXITSTATUS(game_.Status()), 0);
