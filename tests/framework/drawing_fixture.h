@@ -22,6 +22,7 @@
 #include "runtime/collector.h"
 #include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,27 +119,18 @@ inline void CollectSeveralCycles() {
 // the previous working directory comes back and the folder is removed at the end.
 class DataFolder {
  public:
-  DataFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hurlbane-drawing-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();  // no temporary folder: nothing to test
-    root_ = pattern;
-    std::filesystem::create_directory(root_ / "data");
-    std::filesystem::current_path(root_);
+  DataFolder() {
+    // No temporary folder: nothing to test.
+    if (!folder_.Enter() || !std::filesystem::create_directory("data")) std::abort();
   }
-  ~DataFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
 
   // The path of name inside data/.
-  std::filesystem::path Data(const std::string& name) const { return root_ / "data" / name; }
+  std::filesystem::path Data(const std::string& name) const {
+    return folder_.Path() / "data" / name;
+  }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path root_;
+  TemporaryFolder folder_{"drawing"};
 };
 
 // A fresh drawing context on a 640 x 480 recording device, in graphicsContext, with OpenGL

@@ -10,6 +10,7 @@
 #include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,20 +112,7 @@ void prepareData(const fs::path& dir, Font font) {
 
 class MissingFont : public ::testing::Test {
  protected:
-  void SetUp() override {
-    originalDir_ = fs::current_path();
-    char pattern[] = "/tmp/hurlbane_nofont_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    workDir_ = pattern;
-  }
-  void TearDown() override {
-    fs::current_path(originalDir_);
-    fs::remove_all(workDir_);
-    InitFrameworkGlobals();
-  }
-
-  fs::path originalDir_;
-  fs::path workDir_;
+  void TearDown() override { InitFrameworkGlobals(); }
 };
 
 TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
@@ -148,10 +136,9 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = workDir_ / std::to_string(static_cast<int>(c.font));
-    fs::create_directory(dir);
-    prepareData(dir, c.font);
-    fs::current_path(dir);
+    TemporaryFolder folder("nofont");
+    ASSERT_TRUE(folder.Enter());
+    prepareData(folder.Path(), c.font);
     const bool hasFont = c.font == Font::Whole;
 
     ScriptedPlatform platform;
@@ -211,7 +198,6 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
     EXPECT_EQ(drawn.glyphs, 0);
 #endif
     EXPECT_EQ(gl.texturesCreated, hasFont ? 1 : 0) << "a broken font is not turned into textures";
-    fs::current_path(originalDir_);
     InitFrameworkGlobals();
   }
 }

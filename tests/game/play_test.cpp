@@ -13,6 +13,7 @@
 #include "runtime/random.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,18 +134,12 @@ class GameWorkDir : public ::testing::Test {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
-    originalDir_ = fs::current_path();
-    char pattern[] = "/tmp/hurlbane_play_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    workDir_ = pattern;
-    fs::create_directory(workDir_ / "data");
-    fs::copy_file(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png",
-                  workDir_ / "data" / "vexo_font.png");
-    fs::current_path(workDir_);
+    ASSERT_TRUE(folder_.Enter());
+    fs::create_directory("data");
+    fs::copy_file(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png", "data/vexo_font.png");
   }
   void TearDown() override {
-    std::filesystem::current_path(originalDir_);
-    std::filesystem::remove_all(workDir_);
+    EXPECT_TRUE(folder_.Remove());
     InitFrameworkGlobals();
   }
 
@@ -158,8 +153,7 @@ class GameWorkDir : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path originalDir_;
-  std::filesystem::path workDir_;
+  TemporaryFolder folder_{"play"};
 };
 
 // One game, created as at launch, with frames run one by one at chosen clock values.

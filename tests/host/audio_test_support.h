@@ -2,6 +2,8 @@
 // data/ folder, and a real OpenAL device with no output that stays open for the whole test program.
 #pragma once
 
+#include "tests/support/temporary_folder.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
@@ -110,31 +112,19 @@ inline int OpenFdCount() {
 class TempDataDir {
  public:
   TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hurlbane-audio-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
     std::error_code error;
-    oldCwd_ = std::filesystem::current_path(error);
-    std::filesystem::create_directory(std::filesystem::path(pattern) / "data", error);
-    if (!error) std::filesystem::current_path(pattern, error);
-    if (!error) root_ = pattern;
+    ok_ = folder_.Enter() && std::filesystem::create_directory("data", error);
   }
-  ~TempDataDir() {
-    std::error_code error;
-    if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, error);
-    if (!root_.empty()) std::filesystem::remove_all(root_, error);
-  }
-  TempDataDir(const TempDataDir&) = delete;
-  TempDataDir& operator=(const TempDataDir&) = delete;
 
-  bool ok() const { return !root_.empty(); }
-  const std::string& root() const { return root_; }
+  bool ok() const { return ok_; }
+  std::string root() const { return folder_.Path().string(); }
   bool Put(const std::string& name, const std::string& bytes) const {
-    return WriteFile(root_ + "/data/" + name, bytes);
+    return WriteFile(root() + "/data/" + name, bytes);
   }
 
  private:
-  std::string root_;
-  std::filesystem::path oldCwd_;
+  TemporaryFolder folder_{"audio"};
+  bool ok_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------

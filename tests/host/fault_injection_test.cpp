@@ -10,6 +10,7 @@
 #include "runtime/string.h"
 #include "tests/host/audio_test_support.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -56,26 +56,15 @@ std::vector<std::string> folderEntries(const std::string& folder) {
 // The working directory moved into a fresh temporary folder for the length of a test.
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previousDir_ = cwd;
-    char folder[] = "/tmp/hurlbane_fault_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    ASSERT_EQ(chdir(folder), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.Enter()); }
   void TearDown() override {
-    EXPECT_EQ(chdir(previousDir_.c_str()), 0);
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(folder_.Remove());
     hostApp = nullptr;
     hostRunLoop = nullptr;
   }
 
  private:
-  std::string previousDir_;
-  std::string folder_;
+  TemporaryFolder folder_{"fault"};
 };
 
 // -----------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "host/program_entry.h"
 #include "runtime/string.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,31 +69,22 @@ int inChildProcess(Child child) {
 class StateFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previousDir_ = cwd;
-    char folder[] = "/tmp/hurlbane_state_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    ASSERT_EQ(chdir(folder), 0);
+    ASSERT_TRUE(folder_.Enter());
     previousMask_ = umask(022);
     app = new gxtkApp;
   }
   void TearDown() override {
     umask(previousMask_);
-    chmod(folder_.c_str(), 0700);
-    EXPECT_EQ(chdir(previousDir_.c_str()), 0);
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    chmod(folder_.Path().c_str(), 0700);
+    EXPECT_TRUE(folder_.Remove());
     hostApp = nullptr;
     hostRunLoop = nullptr;
   }
 
   gxtkApp* app = nullptr;
-  std::string folder_;
 
  private:
-  std::string previousDir_;
+  TemporaryFolder folder_{"state"};
   mode_t previousMask_ = 0;
 };
 

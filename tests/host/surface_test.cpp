@@ -10,6 +10,7 @@
 #include "runtime/object.h"
 #include "runtime/string.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -60,17 +61,10 @@ Bytes patternSamples(int width, int height, int channels) {
 // long as the object lives.
 class DataFolder {
  public:
-  DataFolder() {
-    char pattern[] = "/tmp/hurlbane_surface_XXXXXX";
-    root_ = mkdtemp(pattern);
-    previous_ = fs::current_path();
-    fs::create_directory(root_ / "data");
-    fs::current_path(root_);
-  }
-  ~DataFolder() {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
+  DataFolder() : ready_(folder_.Enter() && fs::create_directory("data")) {}
+
+  // False when the folder could not be made or entered.
+  bool Ready() const { return ready_; }
 
   // Writes data/name (name in UTF-8, may contain folders).
   void Write(const std::string& name, const Bytes& bytes) {
@@ -82,14 +76,16 @@ class DataFolder {
   }
 
  private:
-  fs::path root_;
-  fs::path previous_;
+  TemporaryFolder folder_{"surface"};
+  const bool ready_;
 };
 
 String text(const char* ascii) { return String::FromChars(ascii); }
 
 class SurfaceTest : public testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(folder.Ready()); }
+
   RecordingGl gl;
   DataFolder folder;
   gxtkGraphics* device = new gxtkGraphics;
@@ -592,6 +588,7 @@ void collectUnreachableObjects() {
 TEST(SurfaceCollection, CollectorDestroysAnUnreachableSurfaceAndDeletesItsTexture) {
   RecordingGl gl;
   DataFolder folder;
+  ASSERT_TRUE(folder.Ready());
   folder.Write("image.png", pngBytes(4, 4, 4, patternSamples(4, 4, 4)));
   collectUnreachableObjects();  // objects left by earlier tests release their textures now
   gxtkGraphics* device = new gxtkGraphics;

@@ -1,11 +1,12 @@
 // The showcase example as a whole program on the virtual display: in a working directory of its
 // own with a copy of data/, with OpenAL's null device, it must run its frames, close itself, exit 0
 // with no runtime error, and leave its run counter in the state file one higher than it found it.
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,17 +85,12 @@ class Showcase : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    std::string pattern = (fs::temp_directory_path() / "hurlbane-showcase-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "data", dir_ / "data", fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    std::error_code error;
-    if (!dir_.empty()) fs::remove_all(dir_, error);
+    ASSERT_TRUE(folder_.Created());
+    fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "data", folder_.Path() / "data",
+             fs::copy_options::recursive);
   }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"showcase"};
 };
 
 TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
@@ -109,12 +105,12 @@ TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
       {"the next run counts on from the saved one", nullptr, "43"},
       {"a state that is not a count starts again", "many", "1"},
   };
-  const fs::path state = dir_ / ".tavrikstate";
+  const fs::path state = folder_.Path() / ".tavrikstate";
   for (const Case& c : kCases) {
     if (c.stateBefore != nullptr) {
       std::ofstream(state, std::ios::binary | std::ios::trunc) << c.stateBefore;
     }
-    ShowcaseRun run = runShowcase(dir_);
+    ShowcaseRun run = runShowcase(folder_.Path());
     EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("Tavrik runtime error"), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("alcOpenDevice failed"), std::string::npos) << c.name << "\n" << run.out;

@@ -4,24 +4,20 @@
 //
 // The waits poll the screen until what is expected shows up, with generous limits for a loaded
 // machine; exact timing is covered by the scripted-clock play tests.
+#include "tests/support/game_process.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/window_close.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,20 +28,6 @@ constexpr double kStartLimitSeconds = 60;
 constexpr double kScreenLimitSeconds = 30;
 constexpr double kRunEndLimitSeconds = 180;
 constexpr double kExitLimitSeconds = 30;
-
-// Runs a shell command and returns its standard output.
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 struct Pixel {
   int r, g, b;
@@ -180,74 +162,20 @@ Picture analyse(const Screen& screen) {
   return p;
 }
 
-// The game process in its own working directory; killed at the end if it is still running.
-class GameProcess {
- public:
-  GameProcess() {
-    namespace fs = std::filesystem;
-    char pattern[] = "/tmp/hurlbane_program_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    fs::create_directory(dir_ / "data");
-    fs::copy_file(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png",
-                  dir_ / "data" / "vexo_font.png");
-    const std::string outPath = (dir_ / "stdout.txt").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-      }
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      execl(HURLBANE_GAME_BINARY, HURLBANE_GAME_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~GameProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-
-  bool Started() const { return pid_ > 0; }
-  bool Running() {
-    if (exited_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = status;
-    }
-    return !exited_;
-  }
-  // Waits up to seconds for the process to end; true when it has.
-  bool WaitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (Running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return exited_;
-  }
-  int Status() const { return status_; }
-  std::string Output() const {
-    return capture("cat '" + (dir_ / "stdout.txt").string() + "' 2>/dev/null");
-  }
-
- private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
+// The game in a working directory with the default font in data/, as it is installed.
+void prepareGameData(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder / "data");
+  fs::copy_file(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png",
+                folder / "data" / "vexo_font.png");
+}
 
 class GameProgram : public ::testing::Test {
  protected:
   Picture Shot() {
     Screen screen;
-    const std::string data = capture("timeout 20 import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
+    const std::string data =
+        CommandOutput("timeout 20 import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
     if (!parsePpm(data, &screen)) return Picture{};
     return analyse(screen);
   }
@@ -264,10 +192,12 @@ class GameProgram : public ::testing::Test {
     return p;
   }
 
-  void KeyDown(const char* key) { run("xdotool keydown --window " + window_ + " " + key); }
-  void KeyUp(const char* key) { run("xdotool keyup --window " + window_ + " " + key); }
+  void KeyDown(const char* key) {
+    CommandSucceeds("xdotool keydown --window " + window_ + " " + key);
+  }
+  void KeyUp(const char* key) { CommandSucceeds("xdotool keyup --window " + window_ + " " + key); }
 
-  GameProcess game_;
+  GameProcess game_{"program", prepareGameData};
   std::string window_;
 };
 
@@ -276,13 +206,14 @@ TEST_F(GameProgram, PlaysEndsRestartsAndClosesCleanly) {
   GTEST_SKIP() << "collisions are compiled out in this build: no run would end";
 #endif
   ASSERT_TRUE(game_.Started());
-  const std::string found = capture("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
-                                    " xdotool search --sync --name '^HURLBANE$' 2>/dev/null");
+  const std::string found =
+      CommandOutput("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
+                    " xdotool search --sync --name '^HURLBANE$' 2>/dev/null");
   window_ = found.substr(0, found.find('\n'));
   ASSERT_FALSE(window_.empty()) << "no window titled HURLBANE; output: " << game_.Output();
-  EXPECT_EQ(capture("xdotool getwindowgeometry " + window_ + " | grep Geometry"),
+  EXPECT_EQ(CommandOutput("xdotool getwindowgeometry " + window_ + " | grep Geometry"),
             "  Geometry: 640x480\n");
-  run("xdotool windowfocus --sync " + window_);
+  CommandSucceeds("xdotool windowfocus --sync " + window_);
 
   // A run: black screen, the magenta 8 x 8 square at the centre, nothing in other colours.
   Picture p = WaitFor([](const Picture& q) { return q.PlayerAtCentre(); }, kScreenLimitSeconds);

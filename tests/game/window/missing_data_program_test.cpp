@@ -5,20 +5,17 @@
 //
 // The waits poll the screen until what is expected shows up, with generous limits for a loaded
 // machine.
+#include "tests/support/game_process.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/window_close.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/types.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,19 +35,6 @@ constexpr int kPlayerSide = 8;
 constexpr double kStartLimitSeconds = 60;
 constexpr double kScreenLimitSeconds = 30;
 constexpr double kExitLimitSeconds = 30;
-
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // The magenta pixels of a screenshot of the window, and how many are white (blocks, text).
 struct MagentaArea {
@@ -106,80 +90,24 @@ void writeFile(const fs::path& path, const std::vector<char>& bytes) {
 
 enum class Data { NoFolder, FontCutInHalf, FontNoise };
 
-// The game binary in a scratch working directory prepared as the case wants; killed at the end if
-// it is still running.
-class GameProcess {
- public:
-  explicit GameProcess(Data data) {
-    char pattern[] = "/tmp/hurlbane_nodata_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    const std::vector<char> font =
-        readFile(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png");
-    if (data != Data::NoFolder) fs::create_directory(dir_ / "data");
-    if (data == Data::FontCutInHalf) {
-      writeFile(dir_ / "data" / "vexo_font.png",
-                std::vector<char>(font.begin(), font.begin() + font.size() / 2));
-    }
-    if (data == Data::FontNoise) {
-      std::vector<char> noise(font.size());
-      uint32_t seed = 5;
-      for (char& b : noise) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<char>(seed >> 24);
-      }
-      writeFile(dir_ / "data" / "vexo_font.png", noise);
-    }
-    const std::string outPath = (dir_ / "stdout.txt").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-      }
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      execl(HURLBANE_GAME_BINARY, HURLBANE_GAME_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+// Prepares the game's working directory as the case wants.
+void prepareData(Data data, const fs::path& folder) {
+  const std::vector<char> font = readFile(fs::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png");
+  if (data != Data::NoFolder) fs::create_directory(folder / "data");
+  if (data == Data::FontCutInHalf) {
+    writeFile(folder / "data" / "vexo_font.png",
+              std::vector<char>(font.begin(), font.begin() + font.size() / 2));
   }
-  ~GameProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+  if (data == Data::FontNoise) {
+    std::vector<char> noise(font.size());
+    uint32_t seed = 5;
+    for (char& b : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<char>(seed >> 24);
     }
-    if (!dir_.empty()) fs::remove_all(dir_);
+    writeFile(folder / "data" / "vexo_font.png", noise);
   }
-
-  bool Started() const { return pid_ > 0; }
-  bool Running() {
-    if (exited_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = status;
-    }
-    return !exited_;
-  }
-  bool WaitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (Running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return exited_;
-  }
-  int Status() const { return status_; }
-  std::string Output() const {
-    return capture("cat '" + (dir_ / "stdout.txt").string() + "' 2>/dev/null");
-  }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
+}
 
 TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
   struct Case {
@@ -193,14 +121,14 @@ TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    GameProcess game(c.data);
+    GameProcess game("nodata", [&](const fs::path& folder) { prepareData(c.data, folder); });
     ASSERT_TRUE(game.Started());
     const std::string found =
-        capture("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
+        CommandOutput("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
                 " xdotool search --sync --name '^HURLBANE$' 2>/dev/null");
     const std::string window = found.substr(0, found.find('\n'));
     ASSERT_FALSE(window.empty()) << "no window; output: " << game.Output();
-    run("xdotool windowfocus --sync " + window);
+    CommandSucceeds("xdotool windowfocus --sync " + window);
 
     auto waitFor = [&](const std::function<bool(const MagentaArea&)>& want) {
       const auto deadline =
@@ -208,7 +136,7 @@ TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
       MagentaArea area;
       do {
         area = findMagenta(
-            capture("timeout 20 import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
+            CommandOutput("timeout 20 import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
         if (area.valid && want(area)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       } while (std::chrono::steady_clock::now() < deadline && game.Running());
@@ -223,10 +151,10 @@ TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
 
     // It follows a held arrow key (a block may end the run first; then the square is gone).
     const int startLeft = area.left;
-    run("xdotool keydown --window " + window + " Left");
+    CommandSucceeds("xdotool keydown --window " + window + " Left");
     area = waitFor(
         [&](const MagentaArea& a) { return a.count == 0 || (a.IsPlayer() && a.left < startLeft); });
-    run("xdotool keyup --window " + window + " Left");
+    CommandSucceeds("xdotool keyup --window " + window + " Left");
     if (area.IsPlayer()) {
       EXPECT_LT(area.left, startLeft) << "the square did not move left";
     } else {

@@ -5,6 +5,7 @@
 #include "host/image_decoding.h"
 #include "host/surface.h"
 #include "runtime/string.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
@@ -129,28 +130,6 @@ TEST_F(GraphicsPixels, ClearInsideAScissorRectangleStaysInside) {
   }
 }
 
-// The working directory moved into a temporary folder whose data/ holds one PNG.
-class ImageFolder {
- public:
-  ImageFolder(const char* name, int width, int height, const std::vector<uint8_t>& rgba) {
-    char pattern[] = "/tmp/hurlbane_pixels_XXXXXX";
-    root_ = mkdtemp(pattern);
-    previous_ = fs::current_path();
-    fs::create_directory(root_ / "data");
-    std::string path = (root_ / "data" / name).string();
-    stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
-    fs::current_path(root_);
-  }
-  ~ImageFolder() {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-
- private:
-  fs::path root_;
-  fs::path previous_;
-};
-
 TEST_F(GraphicsPixels, LoadedImageAndOneOfItsFramesShowTheirPremultipliedTexels) {
   // 5 x 3 pixels, not a power of two either way, with a half-transparent texel.
   constexpr int kWidth = 5, kHeight = 3;
@@ -166,7 +145,10 @@ TEST_F(GraphicsPixels, LoadedImageAndOneOfItsFramesShowTheirPremultipliedTexels)
   rgba[4 * kHalfTransparent + 1] = 100;
   rgba[4 * kHalfTransparent + 2] = 50;
   rgba[4 * kHalfTransparent + 3] = 128;
-  ImageFolder folder("strip.png", kWidth, kHeight, rgba);
+  TemporaryFolder folder("pixels");
+  ASSERT_TRUE(folder.Enter());
+  ASSERT_TRUE(fs::create_directory("data"));
+  ASSERT_NE(stbi_write_png("data/strip.png", kWidth, kHeight, 4, rgba.data(), kWidth * 4), 0);
   std::vector<uint8_t> premultiplied = rgba;
   PremultiplyAlpha(premultiplied.data(), kWidth * kHeight, 4);
   auto texel = [&](int x, int y) {

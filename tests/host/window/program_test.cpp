@@ -1,5 +1,7 @@
 // Whole programs as child processes on the virtual display: standard output, exit codes, the
 // window seen from outside with xdotool, audio start-up with and without a sound device.
+#include "tests/support/shell_command.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -116,21 +118,10 @@ std::string appPath(const std::string& name) {
   return std::string(HURLBANE_TEST_APPS_DIR) + "/app_" + name;
 }
 
-// Runs a shell command and answers its standard output.
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[256];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 // The window of the child with this pid once it is shown (the program creates it hidden and shows
 // it once it is in place), or "" when none appears.
 std::string shownWindow(pid_t pid) {
-  std::string window = shell("timeout 30 xdotool search --sync --onlyvisible --all --pid " +
+  std::string window = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --all --pid " +
                              std::to_string(pid) + " --name '^HURLBANE$'");
   while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
   return window;
@@ -188,9 +179,9 @@ TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
   Child child(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
   ASSERT_GT(child.Pid(), 0);
   std::string window = shownWindow(child.Pid());
-  std::string geometry = window.empty() ? "" : shell("xdotool getwindowgeometry " + window);
-  std::string title = window.empty() ? "" : shell("xdotool getwindowname " + window);
-  if (!window.empty()) shell("xdotool key --window " + window + " Escape");
+  std::string geometry = window.empty() ? "" : CommandOutput("xdotool getwindowgeometry " + window);
+  std::string title = window.empty() ? "" : CommandOutput("xdotool getwindowname " + window);
+  if (!window.empty()) CommandOutput("xdotool key --window " + window + " Escape");
   if (window.empty()) kill(child.Pid(), SIGKILL);
   ChildResult result = child.Finish();
 
@@ -211,10 +202,10 @@ TEST(Program, LosingAndRegainingTheFocusSuspendsAndResumesOnce) {
   std::string secondWindow = shownWindow(second.Pid());  // shown with the focus
 
   bool suspended = !firstWindow.empty() && !secondWindow.empty() && first.WaitForOutput("suspend\n");
-  if (suspended) shell("xdotool windowfocus --sync " + firstWindow);
+  if (suspended) CommandOutput("xdotool windowfocus --sync " + firstWindow);
   bool resumed = suspended && first.WaitForOutput("resume\n");
   for (const std::string& window : {firstWindow, secondWindow}) {
-    if (!window.empty()) shell("xdotool key --window " + window + " Escape");
+    if (!window.empty()) CommandOutput("xdotool key --window " + window + " Escape");
   }
   if (!resumed) kill(first.Pid(), SIGKILL);
   if (secondWindow.empty() || !resumed) kill(second.Pid(), SIGKILL);
