@@ -4,6 +4,7 @@
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
+#include "bench/support/font_like_image.h"
 #include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
@@ -15,22 +16,9 @@
 
 namespace {
 
-// The default font's layout without its file: a 960 x 16 surface, 96 frames of 10 cut with PadX.
-qv_graphics_Image* MakeFontLikeImage() {
-  qv_graphics_Image* sheet = new qv_graphics_Image;
-  sheet->surface = new gxtkSurface(1, 960, 16, 1.0f / 960, 1.0f / 16);
-  sheet->width = 960;
-  sheet->height = 16;
-  sheet->frames = Array<qv_graphics_Frame*>(1);
-  sheet->frames.Set(0, new qv_graphics_Frame);
-  sheet->ApplyFlags(0);
-  return sheet->CutImage(0, 0, 10, 16, 96, qv_graphics_Image::PadX);
-}
-
 // A drawing context on the real device over the null OpenGL, in graphicsContext.
 struct Scene {
   Scene() {
-    glApi = NullGlApi();
     InitFrameworkGlobals();
     device = new gxtkGraphics;
     device->width = 640;
@@ -38,15 +26,9 @@ struct Scene {
     context = new qv_graphics_GraphicsContext;
     context->device = device;
     graphicsContext = context;
-    font = MakeFontLikeImage();
-    context->defaultFont = font;
-    context->font = font;
-    context->firstChar = 32;
+    font = InstallFontLikeImage();
   }
-  ~Scene() {
-    InitFrameworkGlobals();
-    glApi = RealGlApi();
-  }
+  ~Scene() { InitFrameworkGlobals(); }
   void BeginFrame() {
     device->BeginRender();
     qv_graphics_BeginRender();
@@ -56,6 +38,7 @@ struct Scene {
     device->EndRender();
   }
 
+  ScopedNullGl nullGl;  // first: in place before the device exists, restored after the rest
   gxtkGraphics* device;
   qv_graphics_GraphicsContext* context;
   qv_graphics_Image* font;

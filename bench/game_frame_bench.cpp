@@ -11,6 +11,7 @@
 #include "game/drovex.h"
 #include "host/app.h"
 #include "bench/support/allocation_counter.h"
+#include "bench/support/font_like_image.h"
 #include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/program_entry.h"
@@ -47,17 +48,23 @@ void fillPlayField(qv_main_Drovex* game, int count) {
   }
 }
 
+// What program entry and AppMain do before the main loop; the font file is not there, so text
+// draws nothing until a font is installed.
+qv_main_Drovex* startGame() {
+  InitFrameworkGlobals();
+  MarkFrameworkGlobals();
+  qv_main_Drovex* game = new qv_main_Drovex();
+  game->CreateAppDevice();
+  hostApp->PerformCreate();
+  return game;
+}
+
 void BM_GamePlayFrame(benchmark::State& state) {
   const int blockCount = static_cast<int>(state.range(0));
-  const GlApi savedGl = glApi;
-  glApi = NullGlApi();
+  ScopedNullGl nullGl;
   {
     QuietPlatform platform;
-    InitFrameworkGlobals();
-    MarkFrameworkGlobals();
-    qv_main_Drovex* game = new qv_main_Drovex();
-    game->CreateAppDevice();
-    hostApp->PerformCreate();  // the font file is not there: text would draw nothing
+    qv_main_Drovex* game = startGame();
     // No row and no reversal falls due while the clock stands still.
     game->nextRowTime = INT_MAX;
     game->nextFlipTime = INT_MAX;
@@ -80,38 +87,16 @@ void BM_GamePlayFrame(benchmark::State& state) {
     state.counters["gc_objects"] = gc_object_count;
     InitFrameworkGlobals();
   }
-  glApi = savedGl;
 }
 BENCHMARK(BM_GamePlayFrame)->Arg(0)->Arg(100)->Arg(1000);
 
-// The default font's layout without its file: a 960 x 16 surface cut into 96 frames of 10 with
-// PadX, made current as qv_graphics_UseDefaultFont would.
-void installFontLikeImage() {
-  qv_graphics_Image* sheet = new qv_graphics_Image;
-  sheet->surface = new gxtkSurface(1, 960, 16, 1.0f / 960, 1.0f / 16);
-  sheet->width = 960;
-  sheet->height = 16;
-  sheet->frames = Array<qv_graphics_Frame*>(1);
-  sheet->frames.Set(0, new qv_graphics_Frame);
-  sheet->ApplyFlags(0);
-  qv_graphics_Image* font = sheet->CutImage(0, 0, 10, 16, 96, qv_graphics_Image::PadX);
-  graphicsContext->defaultFont = font;
-  graphicsContext->font = font;
-  graphicsContext->firstChar = 32;
-}
-
 // A frame of the end-of-run screen: the four lines of text, 42 glyphs for a 5-second run.
 void BM_GameEndScreenFrame(benchmark::State& state) {
-  const GlApi savedGl = glApi;
-  glApi = NullGlApi();
+  ScopedNullGl nullGl;
   {
     QuietPlatform platform;
-    InitFrameworkGlobals();
-    MarkFrameworkGlobals();
-    qv_main_Drovex* game = new qv_main_Drovex();
-    game->CreateAppDevice();
-    hostApp->PerformCreate();
-    installFontLikeImage();
+    qv_main_Drovex* game = startGame();
+    InstallFontLikeImage();
     game->dead = 1;
     game->runTime = 5000;
 
@@ -123,7 +108,6 @@ void BM_GameEndScreenFrame(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     InitFrameworkGlobals();
   }
-  glApi = savedGl;
 }
 BENCHMARK(BM_GameEndScreenFrame);
 
