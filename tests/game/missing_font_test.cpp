@@ -8,12 +8,14 @@
 #include "host/app.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
+#include "tests/game/frame_log.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,20 +63,13 @@ struct Drawn {
 };
 
 Drawn readFrame(const RecordingGl& gl) {
+  const FrameLog frame = ReadFrame(gl);
   Drawn drawn;
-  drawn.clears = gl.CallCount("glClear");
-  for (const RecordedDraw& draw : gl.draws) {
-    if (!draw.indexed || draw.mode != kGlTriangles) continue;
-    for (int q = 0; q < draw.count / 6; ++q) {
-      const RecordedVertex& v = draw.vertices[4 * q];
-      if (draw.texturing) {
-        drawn.glyphs += 1;
-      } else {
-        drawn.rects += 1;
-        if (v.red == 255 && v.green == 0 && v.blue == 255) drawn.magentaRects += 1;
-      }
-    }
-  }
+  drawn.clears = frame.clears;
+  drawn.rects = static_cast<int>(frame.rects.size());
+  drawn.magentaRects =
+      static_cast<int>(std::count_if(frame.rects.begin(), frame.rects.end(), IsMagenta));
+  drawn.glyphs = static_cast<int>(frame.glyphs.size());
   return drawn;
 }
 

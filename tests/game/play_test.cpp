@@ -11,6 +11,7 @@
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
 #include "runtime/random.h"
+#include "tests/game/frame_log.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temporary_folder.h"
@@ -68,42 +69,6 @@ uint32_t seedAhead(int count) {
   const uint32_t after = randomSeed;
   randomSeed = saved;
   return after;
-}
-
-// One quad as the device sent it: corners 0 and 2 of its four vertices.
-struct DrawnQuad {
-  float left, top, right, bottom;
-  uint8_t red, green, blue, alpha;
-  float uLeft, uRight;
-};
-
-struct FrameLog {
-  std::vector<DrawnQuad> rects;   // untextured quads, in drawing order
-  std::vector<DrawnQuad> glyphs;  // textured quads, in drawing order
-  int clears = 0;
-};
-
-FrameLog readFrame(const RecordingGl& gl) {
-  FrameLog frame;
-  frame.clears = gl.CallCount("glClear");
-  for (const RecordedDraw& draw : gl.draws) {
-    if (!draw.indexed || draw.mode != kGlTriangles) continue;
-    const int quads = draw.count / 6;
-    for (int q = 0; q < quads; ++q) {
-      const RecordedVertex& a = draw.vertices[4 * q];
-      const RecordedVertex& c = draw.vertices[4 * q + 2];
-      DrawnQuad quad{a.x, a.y, c.x, c.y, a.red, a.green, a.blue, a.alpha, a.u, c.u};
-      (draw.texturing ? frame.glyphs : frame.rects).push_back(quad);
-    }
-  }
-  return frame;
-}
-
-bool isMagenta(const DrawnQuad& q) {
-  return q.red == 255 && q.green == 0 && q.blue == 255 && q.alpha == 255;
-}
-bool isWhite(const DrawnQuad& q) {
-  return q.red == 255 && q.green == 255 && q.blue == 255 && q.alpha == 255;
 }
 
 // Checks that quad covers the size x size square centred on (x, y).
@@ -184,7 +149,7 @@ class GamePlay : public GameWorkDir {
     hostApp->PerformUpdate();
     gl.ClearLog();
     hostApp->PerformRender();
-    return readFrame(gl);
+    return ReadFrame(gl);
   }
 
   void Press(int glfwKey) { platform.QueueKey(platform.now, glfwKey, kGlfwPress); }
@@ -329,7 +294,7 @@ TEST_F(GamePlay, FirstRowOfTheLaunchSpawnsThenDrawsThenMoves) {
   FrameLog frame = Frame(1000);
   EXPECT_EQ(frame.clears, 1);
   ASSERT_EQ(frame.rects.size(), 1u) << "no row while the clock equals nextRowTime";
-  EXPECT_TRUE(isMagenta(frame.rects[0]));
+  EXPECT_TRUE(IsMagenta(frame.rects[0]));
   expectSquare(frame.rects[0], 320, 240, 8, "player");
   EXPECT_TRUE(frame.glyphs.empty());
 
@@ -352,9 +317,9 @@ TEST_F(GamePlay, FirstRowOfTheLaunchSpawnsThenDrawsThenMoves) {
 
   frame = Frame(1034);
   ASSERT_EQ(frame.rects.size(), 1 + row.size());
-  EXPECT_TRUE(isMagenta(frame.rects[0]));
+  EXPECT_TRUE(IsMagenta(frame.rects[0]));
   for (size_t i = 0; i < row.size(); ++i) {
-    EXPECT_TRUE(isWhite(frame.rects[1 + i])) << "block " << i;
+    EXPECT_TRUE(IsWhite(frame.rects[1 + i])) << "block " << i;
     expectSquare(frame.rects[1 + i], kExpectedX[i], 0, 32, "spawn position of block " +
                                                                std::to_string(i));
     EXPECT_EQ(row[i]->position->y, depth) << "moved once, by its depth";
@@ -768,7 +733,7 @@ TEST_F(GamePlay, EndScreenDrawsFourCentredLines) {
       EXPECT_FLOAT_EQ(glyph.left, x0 + i * kGlyphWidth) << line.text << " glyph " << i;
       EXPECT_FLOAT_EQ(glyph.top, line.y) << line.text << " glyph " << i;
       EXPECT_FLOAT_EQ(glyph.bottom, line.y + kGlyphHeight) << line.text << " glyph " << i;
-      EXPECT_TRUE(isWhite(glyph)) << line.text << " glyph " << i;
+      EXPECT_TRUE(IsWhite(glyph)) << line.text << " glyph " << i;
     }
     first += n;
   }
@@ -858,7 +823,7 @@ TEST_F(GamePlay, HoldingRWhenTheRunEndsShowsTheEndScreenForOneFrame) {
 
   frame = Frame(3034);
   ASSERT_EQ(frame.rects.size(), 1u) << "a play frame again";
-  EXPECT_TRUE(isMagenta(frame.rects[0]));
+  EXPECT_TRUE(IsMagenta(frame.rects[0]));
   expectSquare(frame.rects[0], 320, 240, 8, "player back at the centre");
   EXPECT_TRUE(frame.glyphs.empty());
 }
