@@ -2,6 +2,7 @@
 // application and its main loop inside the one handler for runtime errors, then shutdown.
 #include "host/program_entry.h"
 
+#include "host/app_window.h"
 #include "host/glfw_platform.h"
 #include "runtime/collector.h"
 #include "runtime/runtime_error.h"
@@ -21,9 +22,6 @@ void* alContext = nullptr;
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-constexpr const char* kWindowTitle = "HURLBANE";
 constexpr int kStartFailureExitCode = -1;
 // The OpenGL driver allocates and frees megabytes in every frame (vertex uploads, binned
 // triangles). If the heap hands them back to the system, every frame faults fresh pages in again:
@@ -45,8 +43,8 @@ void onGlfwError(int /*code*/, const char* description) {
 
 // The desktop size the window is centred on; the window's own size when there is no monitor.
 void desktopSize(int* width, int* height) {
-  *width = kWindowWidth;
-  *height = kWindowHeight;
+  *width = appWindow.width;
+  *height = appWindow.height;
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode != nullptr) {
@@ -55,8 +53,8 @@ void desktopSize(int* width, int* height) {
   }
 }
 
-// A fixed 640 x 480 window with an OpenGL context of any version (so the fixed-function pipeline
-// is there), centred on the desktop. Depth and stencil buffers are never used; asking for none
+// A fixed-size window (appWindow: 640 x 480 for the game) with an OpenGL context of any version
+// (so the fixed-function pipeline is there), centred on the desktop. Depth and stencil buffers are never used; asking for none
 // spares a software renderer from clearing and carrying them (about three times faster). The window
 // is shown only once it is in place, so it is never seen at the wrong position.
 GLFWwindow* openWindow() {
@@ -68,11 +66,13 @@ GLFWwindow* openWindow() {
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, kWindowTitle, nullptr, nullptr);
+  const int width = appWindow.width;
+  const int height = appWindow.height;
+  GLFWwindow* window = glfwCreateWindow(width, height, appWindow.title, nullptr, nullptr);
   if (window == nullptr) return nullptr;
 
-  glfwSetWindowPos(window, (desktopWidth - kWindowWidth) / 2, (desktopHeight - kWindowHeight) / 2);
-  glfwSetWindowTitle(window, kWindowTitle);
+  glfwSetWindowPos(window, (desktopWidth - width) / 2, (desktopHeight - height) / 2);
+  glfwSetWindowTitle(window, appWindow.title);
   glfwShowWindow(window);
   glfwMakeContextCurrent(window);
   return window;
