@@ -1,10 +1,12 @@
-// Data files: opening a file under the data/ folder of the working directory.
+// Data files: opening a file under the data folder, data/ of the working directory unless the
+// program chose another at start-up (host/data_folder.h).
 #pragma once
 
 #include "runtime/string.h"
 
 #include <cstdio>
 
-// Opens "data/" + path for reading raw bytes, or returns null. The name reaches the file system as
-// UTF-8, every UTF-16 unit unchanged in meaning; the path is not validated. The caller closes it.
+// Opens DataFolder() + path (usually "data/" + path) for reading raw bytes, or returns null. The
+// path reaches the file system as UTF-8, every UTF-16 unit unchanged in meaning; it is not
+// validated. The caller closes the file.
 FILE* OpenDataFile(String path);

@@ -1,4 +1,9 @@
-// The executable's entry point: the whole program runs in RunProgram.
+// The executable's entry point: chooses the data folder, then the whole program runs in
+// RunProgram.
+#include "host/data_folder.h"
 #include "host/program_entry.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  ChooseDataFolder();
+  return RunProgram(argc, argv);
+}

@@ -1,0 +1,30 @@
+// Data folder: which data/ the program's data files are read from, chosen once at start-up.
+//
+// The rule: data/ under the working directory when the working directory holds one (nothing
+// changes for a program started beside its data); otherwise the data/ beside the executable; for
+// an installed program <prefix>/share/<program>/data beside <prefix>/bin/<program>; and when none
+// of these exists, data/ under the working directory again.
+//
+// Use:
+//   ChooseDataFolder();                             // program entry, once, before AppMain
+//   std::string name = DataFolder() + "font.png";   // what OpenDataFile does
+//
+// Not here: the state file, which stays in the working directory. The folder is not watched: a
+// data/ made in the working directory after start-up is not taken. Programs that never call
+// ChooseDataFolder (the tests) read data/ of the working directory.
+#pragma once
+
+#include <string>
+
+// The folder data file names are appended to, with its trailing '/': "data/" (relative to the
+// working directory) until ChooseDataFolder picks another. Its bytes reach the file system as they
+// are.
+const std::string& DataFolder();
+
+// Sets DataFolder() by FindDataFolder for the working directory and the running executable.
+void ChooseDataFolder();
+
+// The rule above for a working directory and an executable's absolute path (either may be empty,
+// and a relative executable path counts as empty). Returns "data/" when the working directory's data/ is taken or nothing else is
+// found, otherwise the folder found, from the executable's absolute folder, ending in '/'.
+std::string FindDataFolder(const std::string& workingDirectory, const std::string& executablePath);

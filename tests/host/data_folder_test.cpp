@@ -1,0 +1,98 @@
+// The data folder rule: the working directory's data/ first, then the data/ beside the executable,
+// then the installed layout share/<program>/data beside bin/, on folders made for each case.
+#include "host/data_folder.h"
+
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every case has the same tree of possible places under one temporary folder:
+//   work/                    the working directory
+//   prefix/bin/game          the executable
+//   prefix/bin/data          data/ beside it
+//   prefix/share/game/data   the installed layout
+//   prefix/share/other/data  another program's installed data
+// Each case makes some of the folders; "file" makes a plain file where the folder would be.
+struct Case {
+  const char* name;
+  std::vector<const char*> folders;
+  std::vector<const char*> files;
+  const char* expected;  // "data/", or a folder below the temporary one
+};
+
+const Case kCases[] = {
+    // The working directory wins whenever it holds a data/ folder.
+    {"working directory only", {"work/data"}, {}, "data/"},
+    {"working directory before beside", {"work/data", "prefix/bin/data"}, {}, "data/"},
+    {"working directory before installed",
+     {"work/data", "prefix/share/game/data"}, {}, "data/"},
+    // Without it, the executable's own data.
+    {"beside the executable", {"prefix/bin/data"}, {}, "prefix/bin/data/"},
+    {"installed layout", {"prefix/share/game/data"}, {}, "prefix/share/game/data/"},
+    {"beside before installed",
+     {"prefix/bin/data", "prefix/share/game/data"}, {}, "prefix/bin/data/"},
+    // Files named data are not folders.
+    {"a file named data in the working directory",
+     {"prefix/bin/data"}, {"work/data"}, "prefix/bin/data/"},
+    {"a file named data beside the executable",
+     {"prefix/share/game/data"}, {"prefix/bin/data"}, "prefix/share/game/data/"},
+    // Nothing found: data/ of the working directory, as before.
+    {"nothing anywhere", {}, {}, "data/"},
+    {"only another program's installed data", {"prefix/share/other/data"}, {}, "data/"},
+};
+
+void makeFile(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+TEST(DataFolder, FirstPlaceThatHoldsDataWins) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder root("datafolder");
+    ASSERT_TRUE(root.Created());
+    fs::create_directories(root.Path() / "work");
+    makeFile(root.Path() / "prefix/bin/game");
+    for (const char* folder : c.folders) fs::create_directories(root.Path() / folder);
+    for (const char* file : c.files) makeFile(root.Path() / file);
+
+    const std::string found = FindDataFolder((root.Path() / "work").string(),
+                                             (root.Path() / "prefix/bin/game").string());
+    const std::string expected =
+        std::string(c.expected) == "data/" ? "data/" : (root.Path() / c.expected).string();
+    EXPECT_EQ(found, expected);
+  }
+}
+
+TEST(DataFolder, UnknownPlacesKeepTheWorkingDirectory) {
+  struct Unknown {
+    const char* name;
+    const char* workingDirectory;
+    const char* executable;
+  };
+  static const Unknown kUnknown[] = {
+      {"no working directory, no executable", "", ""},
+      {"executable path without a folder", "", "game"},
+      {"relative executable path", "", "bin/game"},
+      {"folders that do not exist", "/nonexistent/work", "/nonexistent/bin/game"},
+  };
+  for (const Unknown& u : kUnknown) {
+    SCOPED_TRACE(u.name);
+    EXPECT_EQ(FindDataFolder(u.workingDirectory, u.executable), "data/");
+  }
+}
+
+TEST(DataFolder, ProgramsThatChooseNothingReadTheWorkingDirectory) {
+  EXPECT_EQ(DataFolder(), "data/");
+}
+
+}  // namespace
