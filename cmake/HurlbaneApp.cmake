@@ -70,6 +70,7 @@ namespace {
   get_property(default_font GLOBAL PROPERTY HURLBANE_DEFAULT_FONT)
   get_filename_component(font_name "${default_font}" NAME)
   set(staged ${generated}/data)
+  file(MAKE_DIRECTORY ${staged})
   set(copy_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${staged})
   if(DEFINED APP_DATA)
     get_filename_component(data_folder "${APP_DATA}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -79,7 +80,8 @@ namespace {
     list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${data_folder} ${staged})
   endif()
   if(NOT DEFINED APP_DATA OR NOT EXISTS "${data_folder}/${font_name}")
-    list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${default_font} ${staged})
+    list(APPEND copy_commands
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${default_font} ${staged})
   endif()
   list(APPEND copy_commands
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${staged} $<TARGET_FILE_DIR:${name}>/data)

@@ -17,7 +17,8 @@ set(HURLBANE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/hurlbane)
 install(TARGETS hurlbane_engine hurlbane_main EXPORT HurlbaneTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 foreach(layer runtime host framework)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/ DESTINATION ${HURLBANE_INSTALL_INCLUDEDIR}/${layer}
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
+    DESTINATION ${HURLBANE_INSTALL_INCLUDEDIR}/${layer}
     COMPONENT development FILES_MATCHING PATTERN "*.h")
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/${HURLBANE_DEFAULT_FONT_NAME}

@@ -25,6 +25,6 @@ const std::string& DataFolder();
 void ChooseDataFolder();
 
 // The rule above for a working directory and an executable's absolute path (either may be empty,
-// and a relative executable path counts as empty). Returns "data/" when the working directory's data/ is taken or nothing else is
-// found, otherwise the folder found, from the executable's absolute folder, ending in '/'.
+// and a relative executable path counts as empty). Returns "data/" when the working directory's
+// data/ is taken or nothing else is found, otherwise the absolute folder found, ending in '/'.
 std::string FindDataFolder(const std::string& workingDirectory, const std::string& executablePath);
