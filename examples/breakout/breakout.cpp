@@ -224,7 +224,8 @@ void qv_breakout_Breakout::HitBrick() {
     standing -= 1;
     score += (kRows - brick->row) * kPointsPerRow;
     if (score > best) best = score;
-    float overlapX = std::fmin(ballX + kBallSize, brick->x + kBrickWidth) - std::fmax(ballX, brick->x);
+    float overlapX =
+        std::fmin(ballX + kBallSize, brick->x + kBrickWidth) - std::fmax(ballX, brick->x);
     float overlapY =
         std::fmin(ballY + kBallSize, brick->y + kBrickHeight) - std::fmax(ballY, brick->y);
     if (overlapX < overlapY) {

@@ -16,7 +16,8 @@ def wav(samples):
     """16-bit mono PCM; samples are floats in -1..1."""
     data = b"".join(struct.pack("<h", int(32767 * max(-1.0, min(1.0, s)))) for s in samples)
     fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt +
+            b"data" + struct.pack("<I", len(data)) + data)
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 

@@ -35,10 +35,17 @@ string(REPLACE NUMBER 2 header2 "${header}")
 string(REPLACE NUMBER 3 header3 "${header}")
 
 # A whole unit, a declarations fragment and a statements fragment; other fences are ignored.
-extract("Text\n```cpp\nint a = 1; const char* s = \"x\\\\n\";\n\nint b;\n```\n\n```sh\nls\n```\n<!-- fragment: declarations -->\n```cpp\nstruct T {};\n```\n<!-- fragment: statements -->\n```cpp\nint c = 2;\n```\n" TRUE)
+string(CONCAT document
+       "Text\n```cpp\nint a = 1; const char* s = \"x\\\\n\";\n\nint b;\n```\n\n"
+       "```sh\nls\n```\n"
+       "<!-- fragment: declarations -->\n```cpp\nstruct T {};\n```\n"
+       "<!-- fragment: statements -->\n```cpp\nint c = 2;\n```\n")
+extract("${document}" TRUE)
 expect_file(block_01.cpp "${header1}int a = 1; const char* s = \"x\\\\n\";\n\nint b;\n")
 expect_file(block_02.cpp "${header2}#include \"prelude.h\"\n\nstruct T {};\n")
-expect_file(block_03.cpp "${header3}#include \"prelude.h\"\n\n[[maybe_unused]] static void guideExample3() {\nint c = 2;\n}\n")
+string(CONCAT wrapped "${header3}#include \"prelude.h\"\n\n"
+       "[[maybe_unused]] static void guideExample3() {\nint c = 2;\n}\n")
+expect_file(block_03.cpp "${wrapped}")
 
 # A mark not on the line right before the fence does not count.
 extract("<!-- fragment: statements -->\n\n```cpp\nint d;\n```\n" TRUE)

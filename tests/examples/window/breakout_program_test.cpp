@@ -159,7 +159,8 @@ TEST_F(BreakoutProgram, ShowsTheWallMovesThePaddleServesAndQuitsOnEscape) {
       EXPECT_TRUE(s.Is(x, y, kRowColours[row])) << "top-left of brick " << row << ", " << column;
       EXPECT_TRUE(s.Is(x + kBrickWidth - 1, y + kBrickHeight - 1, kRowColours[row]))
           << "bottom-right of brick " << row << ", " << column;
-      EXPECT_TRUE(s.Is(x + kBrickWidth, y, kBackground)) << "gap right of " << row << ", " << column;
+      EXPECT_TRUE(s.Is(x + kBrickWidth, y, kBackground))
+          << "gap right of " << row << ", " << column;
     }
   }
   EXPECT_TRUE(s.Is(2, 300, kBackground));

@@ -23,9 +23,10 @@ struct AppRun {
 };
 
 AppRun runApp(const char* name, const TemporaryFolder& folder) {
-  const std::string command = "cd '" + folder.Path().string() + "' && ALSOFT_DRIVERS=null timeout " +
-                              std::to_string(kGuardSeconds) + " '" + HURLBANE_TEST_APPS_DIR +
-                              "/app_" + name + "' 2>&1; echo \"" + kStatusMark + "$?\"";
+  const std::string command = "cd '" + folder.Path().string() +
+                              "' && ALSOFT_DRIVERS=null timeout " + std::to_string(kGuardSeconds) +
+                              " '" + HURLBANE_TEST_APPS_DIR + "/app_" + name + "' 2>&1; echo \"" +
+                              kStatusMark + "$?\"";
   AppRun run;
   run.out = CommandOutput(command);
   const size_t mark = run.out.rfind(kStatusMark);
