@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
+#include "framework/keys.h"
 #include "framework/text.h"
 #include "host/audio.h"
 #include "host/glfw_platform.h"
@@ -24,8 +25,7 @@
 namespace {
 
 constexpr int kUpdateRate = 60;
-constexpr int kKeySpace = 32;
-constexpr int kKeyMusic = 77;  // M
+constexpr int kKeyMusic = kKeyM;
 constexpr int kSoundChannel = 0;
 constexpr int kLoopFlag = 1;
 

@@ -2,6 +2,7 @@
 // host's events to them, the creation of the framework roots, and the forwarding functions.
 #include "framework/app.h"
 
+#include "framework/app_device_check.h"
 #include "framework/graphics_context.h"
 #include "framework/text.h"
 #include "host/audio.h"
@@ -63,6 +64,15 @@ int qv_app_AppDevice::OnSecondaryRender() {
 // -----------------------------------------------------------------------------------------------
 // Forwarding functions: valid once CreateAppDevice has filled the roots.
 
-int qv_app_SetUpdateRate(int hertz) { return appDevice->SetUpdateRate(hertz); }
-int qv_app_ElapsedMillis() { return appDevice->ElapsedMillis(); }
-int qv_input_IsKeyDown(int key) { return inputDevice->IsKeyDown(key); }
+int qv_app_SetUpdateRate(int hertz) {
+  qv_app_RequireDevice(appDevice);
+  return appDevice->SetUpdateRate(hertz);
+}
+int qv_app_ElapsedMillis() {
+  qv_app_RequireDevice(appDevice);
+  return appDevice->ElapsedMillis();
+}
+int qv_input_IsKeyDown(int key) {
+  qv_app_RequireDevice(inputDevice);
+  return inputDevice->IsKeyDown(key);
+}

@@ -2,6 +2,7 @@
 // graphics device, and the matrix with its save stack, sent to the device only before a draw.
 #include "framework/graphics_context.h"
 
+#include "framework/app_device_check.h"
 #include "framework/image.h"
 #include "host/graphics_device.h"
 #include "runtime/framework_roots.h"
@@ -56,6 +57,7 @@ void qv_graphics_GraphicsContext::mark_children() {
 // Render bracket
 
 int qv_graphics_BeginRender() {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   gxtkGraphics* device = context->device;
   if (device->IsReady() == 0) return 0;
@@ -88,11 +90,18 @@ int qv_graphics_EndRender() {
 // ---------------------------------------------------------------------------------------------
 // Mirrored state: stored here, passed to the device at once
 
-int qv_graphics_DeviceWidth() { return graphicsContext->device->Width(); }
+int qv_graphics_DeviceWidth() {
+  qv_app_RequireDevice(graphicsContext);
+  return graphicsContext->device->Width();
+}
 
-int qv_graphics_DeviceHeight() { return graphicsContext->device->Height(); }
+int qv_graphics_DeviceHeight() {
+  qv_app_RequireDevice(graphicsContext);
+  return graphicsContext->device->Height();
+}
 
 int qv_graphics_SetColor(float r, float g, float b) {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   context->red = r;
   context->green = g;
@@ -102,18 +111,21 @@ int qv_graphics_SetColor(float r, float g, float b) {
 }
 
 int qv_graphics_SetAlpha(float a) {
+  qv_app_RequireDevice(graphicsContext);
   graphicsContext->alpha = a;
   graphicsContext->device->SetAlpha(a);
   return 0;
 }
 
 int qv_graphics_SetBlend(int blend) {
+  qv_app_RequireDevice(graphicsContext);
   graphicsContext->blend = blend;
   graphicsContext->device->SetBlend(blend);
   return 0;
 }
 
 int qv_graphics_SetScissor(float x, float y, float w, float h) {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   context->scissorX = x;
   context->scissorY = y;
@@ -128,6 +140,7 @@ int qv_graphics_SetScissor(float x, float y, float w, float h) {
 // The matrix: held here, sent to the device by qv_graphics_SyncMatrix only
 
 int qv_graphics_SetMatrix(float ix, float iy, float jx, float jy, float tx, float ty) {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   context->ix = ix;
   context->iy = iy;
@@ -143,6 +156,7 @@ int qv_graphics_SetMatrix(float ix, float iy, float jx, float jy, float tx, floa
 
 // The given matrix acts first, in the current local coordinates, then the current one.
 int qv_graphics_Transform(float a, float b, float c, float d, float e, float f) {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   float ix = context->ix, iy = context->iy, jx = context->jx, jy = context->jy;
   float tx = context->tx, ty = context->ty;
@@ -158,6 +172,7 @@ int qv_graphics_Transform(float a, float b, float c, float d, float e, float f) 
 int qv_graphics_Translate(float x, float y) { return qv_graphics_Transform(1, 0, 0, 1, x, y); }
 
 int qv_graphics_PushMatrix() {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   int top = context->matrixTop;
   if (top + kMatrixFloats > kMatrixStackFloats) raiseDrawingError(kMatrixStackOverflowMessage);
@@ -174,6 +189,7 @@ int qv_graphics_PushMatrix() {
 
 // The restored matrix is always marked dirty, even when it equals the current one.
 int qv_graphics_PopMatrix() {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   int top = context->matrixTop - kMatrixFloats;
   if (top < 0) raiseDrawingError(kMatrixStackUnderflowMessage);
@@ -183,6 +199,7 @@ int qv_graphics_PopMatrix() {
 }
 
 int qv_graphics_SyncMatrix() {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   if (context->matrixDirty != 0) {
     context->device->SetMatrix(context->ix, context->iy, context->jx, context->jy, context->tx,

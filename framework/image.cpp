@@ -2,6 +2,7 @@
 // pad and centre frames, and drawing one frame through the drawing context's matrix.
 #include "framework/image.h"
 
+#include "framework/app_device_check.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
 #include "host/surface.h"
@@ -128,6 +129,7 @@ int qv_graphics_Image::FrameCount() { return frames.Length(); }
 // Loading and drawing
 
 qv_graphics_Image* qv_graphics_LoadImage(String path, int frameCount, int flags) {
+  qv_app_RequireDevice(graphicsContext);
   return (new qv_graphics_Image)->Load(path, frameCount, flags);
 }
 

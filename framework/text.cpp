@@ -2,6 +2,7 @@
 // one image frame per UTF-16 unit.
 #include "framework/text.h"
 
+#include "framework/app_device_check.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "runtime/framework_roots.h"
@@ -20,6 +21,7 @@ constexpr int kDefaultFontFirstChar = 32;
 }  // namespace
 
 int qv_graphics_UseDefaultFont() {
+  qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
   if (context->defaultFont == nullptr) {
     // Stays null when the file cannot be loaded; the next call tries again.

@@ -2,6 +2,7 @@
 #include "game/drovex.h"
 
 #include "framework/graphics_context.h"
+#include "framework/keys.h"
 #include "framework/list.h"
 #include "framework/text.h"
 #include "runtime/random.h"
@@ -10,12 +11,8 @@
 
 namespace {
 
-// Host key numbers the game reads.
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kKeyRetry = 82;  // R
+// The game steers with the arrow keys (framework/keys.h) and retries with R.
+constexpr int kKeyRetry = kKeyR;
 
 // The play field is the 640 x 480 window; the game never asks the window for its size.
 constexpr float kFieldWidth = 640;

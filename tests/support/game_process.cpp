@@ -13,6 +13,11 @@
 
 GameProcess::GameProcess(const std::string& label,
                          const std::function<void(const std::filesystem::path& folder)>& prepare)
+    : GameProcess(label, prepare, HURLBANE_GAME_BINARY) {}
+
+GameProcess::GameProcess(const std::string& label,
+                         const std::function<void(const std::filesystem::path& folder)>& prepare,
+                         const std::string& program)
     : folder_(label) {
   if (!folder_.Created()) return;
   prepare(folder_.Path());
@@ -27,7 +32,7 @@ GameProcess::GameProcess(const std::string& label,
       dup2(out, 2);
     }
     setenv("ALSOFT_DRIVERS", "null", 1);
-    execl(HURLBANE_GAME_BINARY, HURLBANE_GAME_BINARY, static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
 }

@@ -1,6 +1,6 @@
-// The real game binary started as a child process in a temporary working directory that the test
-// prepares, with the null sound device and its output captured; killed at the end if it is still
-// running.
+// The real game binary (or another program) started as a child process in a temporary working
+// directory that the test prepares, with the null sound device and its output captured; killed at
+// the end if it is still running.
 #pragma once
 
 #include "tests/support/temporary_folder.h"
@@ -16,6 +16,10 @@ class GameProcess {
   // prepare fills the working directory (data/ and the like) before the game starts.
   GameProcess(const std::string& label,
               const std::function<void(const std::filesystem::path& folder)>& prepare);
+  // The same for the program at path instead of the game.
+  GameProcess(const std::string& label,
+              const std::function<void(const std::filesystem::path& folder)>& prepare,
+              const std::string& program);
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;

@@ -1,0 +1,24 @@
+// Files for applications: the one saved state text, kept between runs, and text files shipped in
+// the data/ folder, forwarded to the host application.
+//
+// Use:
+//   int best = ParseNumber(qv_app_LoadState());     // "" on the first run
+//   qv_app_SaveState(String::FromChars("1200"));      // replaces the whole saved text
+//   String level = qv_app_LoadString(String::FromChars("level1.txt"));
+//
+// The state is one text of the application's own making, in the file .tavrikstate of the working
+// directory; there is one per working directory, not per application. Data files are read from
+// data/ under the working directory, in UTF-8, UTF-16 (with its mark) or 8-bit text. Reading and
+// writing are whole-file and synchronous. Every function raises a runtime error when called before
+// the app device exists; failures of the files themselves are results, never errors.
+#pragma once
+
+#include "runtime/string.h"
+
+// The saved state text, or "" when nothing was saved (or the file cannot be read).
+String qv_app_LoadState();
+// Saves state in place of the previous one: 0 when written, -1 when the file cannot be opened for
+// writing, -2 when it was written only in part (the previous state is lost then).
+int qv_app_SaveState(String state);
+// The text of the file data/<path>, or "" when it cannot be opened.
+String qv_app_LoadString(String path);

@@ -1,0 +1,14 @@
+// Ending the application: the window is marked closed, which the main loop reads before its next
+// pass.
+#include "framework/app_quit.h"
+
+#include "framework/app.h"
+#include "framework/app_device_check.h"
+#include "host/glfw_platform.h"
+#include "runtime/framework_roots.h"
+
+int qv_app_Quit() {
+  qv_app_RequireDevice(appDevice);
+  RequestWindowClose();
+  return 0;
+}
