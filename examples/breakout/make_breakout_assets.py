@@ -2,8 +2,8 @@
 """Writes breakout's sounds into data/ beside this script: bounce.wav, brick.wav and lose.wav.
 
 Run: python3 examples/breakout/make_breakout_assets.py
-Only the standard library is used; the output is the same on every run. The default font,
-data/vexo_font.png, is a copy of the framework's own.
+Only the standard library is used; the output is the same on every run. The default font is
+not kept here: hurlbane_add_app puts the framework's own beside the executable.
 """
 import math
 import os
