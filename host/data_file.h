@@ -1,10 +1,16 @@
 // Data files: opening a file under the data/ folder of the working directory.
 #pragma once
 
+#include "host/regular_file.h"
 #include "runtime/string.h"
 
 #include <cstdio>
 
 // Opens "data/" + path for reading raw bytes, or returns null. The name reaches the file system as
 // UTF-8, every UTF-16 unit unchanged in meaning; the path is not validated. The caller closes it.
+// Only a regular file within the limit of a text file opens (see OpenRegularFile).
 FILE* OpenDataFile(String path);
+
+// The same for a file of the given kind, with its own size limit; *failure (may be null) says why
+// it did not open.
+FILE* OpenDataFile(String path, FileKind kind, OpenFailure* failure);

@@ -254,6 +254,9 @@ bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* 
     return false;
   }
   int size = static_cast<int>(length);
+  // Some of the decoder's failures set no reason of their own; they then read as this one rather
+  // than as whatever an earlier load left.
+  stbi__err("not a supported image", "No decoder recognised the bytes");
   MemoryBytes memoryBytes{bytes, length, 0};
   if (!decoderCanRead(memoryBytes)) return false;
   int width = 0, height = 0, channels = 0;
