@@ -16,8 +16,9 @@ constexpr uint64_t kMebibyte = uint64_t{1} << 20;
 constexpr uint64_t kMaxTextFileBytes = 16 * kMebibyte;
 // About six minutes of 16-bit stereo at 44100 frames a second, read whole into one buffer.
 constexpr uint64_t kMaxSoundFileBytes = 64 * kMebibyte;
-// Compressed image files; what they decode to is bounded separately by the decoder's budget.
-constexpr uint64_t kMaxImageFileBytes = 32 * kMebibyte;
+// Compressed image files, read whole into memory; what they decode to is bounded separately by
+// the decoder's budget, which counts the file twice.
+constexpr uint64_t kMaxImageFileBytes = 16 * kMebibyte;
 
 }  // namespace
 
