@@ -37,19 +37,31 @@
 #include "host/image_formats.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// The budget of the decode in progress: set before each decode from the image's header.
+// The budget of the decode in progress: set before each decode from the image's header, and
+// without a limit outside DecodeImageMemory (for a caller of the decoder's own functions).
 // Single-threaded, like all loading.
 struct DecoderBudget {
-  size_t limit = 0;
+  size_t limit = SIZE_MAX;
   size_t used = 0;
   bool exceeded = false;  // a block was refused for the budget
 };
 DecoderBudget decoderBudget;
+
+// Sets the budget for the header probes at the start of a decode and lifts it at the end.
+struct DecoderBudgetScope {
+  explicit DecoderBudgetScope(size_t probeLimit) {
+    decoderBudget = DecoderBudget{probeLimit, 0, false};
+  }
+  ~DecoderBudgetScope() { decoderBudget.limit = SIZE_MAX; }
+  DecoderBudgetScope(const DecoderBudgetScope&) = delete;
+  DecoderBudgetScope& operator=(const DecoderBudgetScope&) = delete;
+};
 
 // Each block carries its size in front, so that the budget learns what a free gives back.
 constexpr size_t kBlockHeader = alignof(std::max_align_t);
@@ -396,7 +408,7 @@ bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* 
   MemoryBytes memoryBytes{bytes, length, 0};
   if (!decoderCanRead(memoryBytes)) return false;
   // The header probes allocate small structures only (a GIF's state, for one).
-  decoderBudget = DecoderBudget{static_cast<size_t>(kDecoderBaseBytes), 0, false};
+  DecoderBudgetScope scope(static_cast<size_t>(kDecoderBaseBytes));
   ExtraImageFormat extra = DetectExtraImageFormat(bytes, length);
   if (extra != ExtraImageFormat::None) return decodeExtra(extra, bytes, length, maxSide, image);
   int width = 0, height = 0, channels = 0;
