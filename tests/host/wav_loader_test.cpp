@@ -218,8 +218,9 @@ class DataSegmentCap {
 // ---------------------------------------------------------------------------------------------
 // ParseWav
 
-TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) {
-  for (const GoodCase& c : goodCases()) {
+// Parses every case and checks its layout, rate and samples.
+void expectParsed(const std::vector<GoodCase>& cases) {
+  for (const GoodCase& c : cases) {
     WavSound sound;
     ASSERT_TRUE(parseBytes(c.bytes, &sound)) << c.name;
     EXPECT_EQ(sound.format, c.format) << c.name;
@@ -227,6 +228,8 @@ TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) {
     EXPECT_EQ(std::string(sound.samples.begin(), sound.samples.end()), c.samples) << c.name;
   }
 }
+
+TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) { expectParsed(goodCases()); }
 
 TEST(WavParse, BadFilesFailAndLeaveTheResultEmpty) {
   for (const BadCase& c : badCases()) {
@@ -251,13 +254,7 @@ TEST(WavParse, HugeDeclaredSizesAreRefusedWithoutAllocatingThem) {
 TEST(WavParse, DataChunkPastTheEndGivesTheWholeFramesThatAreThere) {
   DataSegmentCap cap;
   ASSERT_TRUE(cap.capped()) << "could not cap the data segment";
-  for (const GoodCase& c : dataPastTheEndCases()) {
-    WavSound sound;
-    ASSERT_TRUE(parseBytes(c.bytes, &sound)) << c.name;
-    EXPECT_EQ(sound.format, c.format) << c.name;
-    EXPECT_EQ(sound.sampleRate, c.sampleRate) << c.name;
-    EXPECT_EQ(std::string(sound.samples.begin(), sound.samples.end()), c.samples) << c.name;
-  }
+  expectParsed(dataPastTheEndCases());
 }
 
 TEST(WavParse, ReadsFromTheCurrentPositionOfTheFile) {
