@@ -31,6 +31,7 @@ namespace {
 // the requests below.
 constexpr rlim_t kAddressSpaceHeadroom = 64u << 20;
 constexpr size_t kHugeRequest = size_t{1} << 31;  // 2 GiB, well past the headroom
+constexpr int kThrewExitCode = 91;  // the child's allocation threw instead of ending the process
 
 rlim_t mappedBytes() {
   std::ifstream status("/proc/self/status");
@@ -62,7 +63,12 @@ ChildResult runCapped(Allocate allocate) {
     rlimit cap = {mappedBytes() + kAddressSpaceHeadroom, RLIM_INFINITY};
     cap.rlim_max = cap.rlim_cur;
     if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(90);
-    allocate();
+    // An exception must not reach the test framework, which would go on running tests here.
+    try {
+      allocate();
+    } catch (...) {
+      _exit(kThrewExitCode);
+    }
     _exit(0);  // the allocation succeeded: no out-of-memory path was taken
   }
   close(out[1]);
