@@ -3,7 +3,7 @@
 // without a crash or a leak and give only premultiplied samples of an accepted size, of the same
 // dimensions when both decode. Reads of memory the decoder never wrote are not visible here: run
 // the corpus through valgrind for those (see image_decoding.cpp for what is zeroed and what not).
-// fuzz-sources: host/image_decoding.cpp
+// fuzz-sources: host/image_decoding.cpp host/image_formats.cpp
 #include "host/image_decoding.h"
 
 #include <cstdint>

@@ -26,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The samples are bytes of the file, so there can never be more of them than the file has.
   if (sound.samples.size() > size) __builtin_trap();
   if (!parsed && (sound.sampleRate != 0 || !sound.samples.empty())) __builtin_trap();
+  // OpenAL takes whole frames only: 2 bytes for 16-bit mono and 8-bit stereo, 4 for 16-bit stereo.
+  size_t frame = sound.format == WavFormat::Stereo16 ? 4
+                 : sound.format == WavFormat::Mono8  ? 1
+                                                     : 2;
+  if (sound.samples.size() % frame != 0) __builtin_trap();
   return 0;
 }

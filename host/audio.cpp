@@ -3,16 +3,22 @@
 #include "host/audio.h"
 
 #include "host/data_file.h"
+#include "host/load_failure.h"
 #include "host/wav_loader.h"
 #include "runtime/runtime_error.h"
 
 #include <AL/al.h>
 
+#include <climits>
 #include <cstdio>
 
 std::vector<uint32_t> discardedBuffers;
 
 namespace {
+
+// OpenAL takes the rate as an int; a larger one would reach it as a negative number. Rates it
+// refuses otherwise (0) show as an error of alBufferData.
+constexpr uint32_t kLargestSampleRate = INT_MAX;
 
 ALint sourceState(ALuint source) {
   ALint state = 0;
@@ -78,18 +84,41 @@ void gxtkAudio::mark_children() {
   }
 }
 
+// Every failure gives null and one line on standard error; OpenAL's answer to the samples is
+// checked, so a buffer it refused is never handed out as a sample that plays silence.
 gxtkSample* gxtkAudio::LoadSample(String path) {
   FlushDiscarded();
-  std::FILE* file = OpenDataFile(path);
-  if (file == nullptr) return nullptr;
+  OpenFailure why;
+  std::FILE* file = OpenDataFile(path, FileKind::Sound, &why);
+  if (file == nullptr) {
+    ReportLoadFailure("sound", path, OpenFailureText(why));
+    return nullptr;
+  }
   WavSound sound;
   bool parsed = ParseWav(file, &sound);
   std::fclose(file);
-  if (!parsed) return nullptr;
+  if (!parsed) {
+    ReportLoadFailure("sound", path, "not an 8- or 16-bit PCM WAV file in 1 or 2 channels");
+    return nullptr;
+  }
+  if (sound.sampleRate > kLargestSampleRate) {
+    ReportLoadFailure("sound", path, "a sample rate OpenAL cannot take");
+    return nullptr;
+  }
+  alGetError();  // an error left by an earlier call is not this load's
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
+  if (alGetError() != AL_NO_ERROR) {
+    ReportLoadFailure("sound", path, "OpenAL could not make a buffer");
+    return nullptr;
+  }
   alBufferData(buffer, alFormatOf(sound.format), sound.samples.data(),
                static_cast<ALsizei>(sound.samples.size()), static_cast<ALsizei>(sound.sampleRate));
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    ReportLoadFailure("sound", path, "OpenAL refused the samples");
+    return nullptr;
+  }
   return new gxtkSample(buffer);
 }
 

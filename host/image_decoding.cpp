@@ -16,7 +16,8 @@
 //   Huffman table of more than 256 codes overruns the decoder's arrays;
 // - HDR: a run-length scanline cut short reads a run count of 0 at the end of the file and loops
 //   for ever.
-// What remains: PNG, BMP, GIF, TGA, PNM (P5, P6) and PIC. One limit stays with them: the PNG and
+// What remains: PNG, BMP, GIF, TGA, PNM (P5, P6) and PIC; host/image_formats adds run-length BMP
+// (8-bit) and plain-text PNM (P2, P3). One limit stays with them: the PNG and
 // BMP palettes live on the decoder's stack, so a corrupt file (a palette index past the palette)
 // gets pixels of whatever the stack held. The values are meaningless but every read stays inside
 // the decoder's own arrays.
@@ -28,14 +29,93 @@
 // unwritten (the memory reader copies nothing of a block it cannot read whole), and the pixels
 // then show whatever the heap held (found by the fuzz target). Zeroed, they come out the same
 // every time.
-#define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(block, size) std::realloc(block, size)
-#define STBI_FREE(block) std::free(block)
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+//
+// Every block also counts against the memory budget of the image being decoded (see
+// decoderBudget): a block that would pass it is refused, and the decoder fails. Sides alone do
+// not bound the decoder's memory: a GIF screen, a 16-bit PNG or a zlib stream that inflates far
+// past what its header announces made it hold gigabytes from files of a few kilobytes.
+#include "host/image_formats.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The budget of the decode in progress: set before each decode from the image's header, and
+// without a limit outside DecodeImageMemory (for a caller of the decoder's own functions).
+// Single-threaded, like all loading.
+struct DecoderBudget {
+  size_t limit = SIZE_MAX;
+  size_t used = 0;
+  bool exceeded = false;  // a block was refused for the budget
+};
+DecoderBudget decoderBudget;
+
+// Sets the budget for the header probes at the start of a decode and lifts it at the end.
+struct DecoderBudgetScope {
+  explicit DecoderBudgetScope(size_t probeLimit) {
+    decoderBudget = DecoderBudget{probeLimit, 0, false};
+  }
+  ~DecoderBudgetScope() { decoderBudget.limit = SIZE_MAX; }
+  DecoderBudgetScope(const DecoderBudgetScope&) = delete;
+  DecoderBudgetScope& operator=(const DecoderBudgetScope&) = delete;
+};
+
+// Each block carries its size in front, so that the budget learns what a free gives back.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+void* budgetAllocate(size_t size) {
+  if (size > decoderBudget.limit - decoderBudget.used) {
+    decoderBudget.exceeded = true;
+    return nullptr;
+  }
+  unsigned char* block = static_cast<unsigned char*>(std::calloc(1, size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  decoderBudget.used += size;
+  return block + kBlockHeader;
+}
+
+size_t blockSize(void* data) {
+  size_t size;
+  std::memcpy(&size, static_cast<unsigned char*>(data) - kBlockHeader, sizeof size);
+  return size;
+}
+
+// Blocks that outlive their decode (the samples handed to the caller) are freed after the next
+// decode has reset the count; the count then simply stops at zero.
+void budgetFree(void* data) {
+  if (data == nullptr) return;
+  size_t size = blockSize(data);
+  decoderBudget.used -= size < decoderBudget.used ? size : decoderBudget.used;
+  std::free(static_cast<unsigned char*>(data) - kBlockHeader);
+}
+
+void* budgetReallocate(void* data, size_t size) {
+  if (data == nullptr) return budgetAllocate(size);
+  size_t old = blockSize(data);
+  if (size > old && size - old > decoderBudget.limit - decoderBudget.used) {
+    decoderBudget.exceeded = true;
+    return nullptr;
+  }
+  unsigned char* block = static_cast<unsigned char*>(
+      std::realloc(static_cast<unsigned char*>(data) - kBlockHeader, size + kBlockHeader));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  decoderBudget.used = decoderBudget.used - (old < decoderBudget.used ? old : decoderBudget.used);
+  decoderBudget.used += size;
+  return block + kBlockHeader;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) budgetAllocate(size)
+#define STBI_REALLOC(block, size) budgetReallocate(block, size)
+#define STBI_FREE(block) budgetFree(block)
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 static_assert(kMaxImageSide <= STBI_MAX_DIMENSIONS, "our limit is the one that refuses");
 // The decoder computes buffer sizes in int: the largest accepted image must fit.
@@ -45,6 +125,16 @@ static_assert(static_cast<long long>(kMaxImageSide) * kMaxImageSide * 4 <= INT_M
 namespace {
 
 constexpr int kMaxChannels = 4;
+// The largest decoded image: width x height x channels x bytes per sample, as the header gives
+// them (the GIF decoder always works in 4 channels). 64 MiB is a 4096 x 4096 RGBA image.
+constexpr uint64_t kMaxDecodedImageBytes = uint64_t{64} << 20;
+// The decoder's memory for one image: its fixed structures, twice the file (its compressed data
+// is gathered in a block that grows by doubling) and four times the decoded image (the inflated
+// rows, 16-bit samples before their conversion, a GIF's background and history). With the limits
+// on the image file and the decoded size this keeps a load under about 300 MiB of decoder memory.
+constexpr uint64_t kDecoderBaseBytes = uint64_t{4} << 20;
+constexpr uint64_t kDecoderFileFactor = 2;
+constexpr uint64_t kDecoderImageFactor = 4;
 constexpr size_t kFileReadChunk = 64 * 1024;  // image files are read whole, this much at a time
 
 // -----------------------------------------------------------------------------------------------
@@ -189,6 +279,34 @@ bool headerAcceptable(int found, int width, int height, int maxSide) {
   return true;
 }
 
+constexpr unsigned char kGifSignature[] = {'G', 'I', 'F', '8'};
+constexpr int kGifWorkingChannels = 4;
+
+bool isGif(const unsigned char* bytes, size_t length) {
+  return length >= sizeof kGifSignature && std::memcmp(bytes, kGifSignature, 4) == 0;
+}
+
+// Refuses, from the header and before any pixel is decoded, an image whose decoded size passes
+// kMaxDecodedImageBytes; otherwise sets the decoder's budget for it.
+bool budgetFor(uint64_t width, uint64_t height, uint64_t channels, uint64_t bytesPerSample,
+               size_t fileLength) {
+  uint64_t decoded = width * height * channels * bytesPerSample;  // each factor below 2^14
+  if (decoded > kMaxDecodedImageBytes) {
+    stbi__err("too large", "Decoded image larger than the memory budget");
+    return false;
+  }
+  decoderBudget.limit = static_cast<size_t>(kDecoderBaseBytes + kDecoderFileFactor * fileLength +
+                                            kDecoderImageFactor * decoded);
+  decoderBudget.used = 0;
+  decoderBudget.exceeded = false;
+  return true;
+}
+
+// A decode that failed for the budget says so rather than report the decoder's own reason.
+void noteBudgetFailure() {
+  if (decoderBudget.exceeded) stbi__err("too large", "Decoder memory past the image's budget");
+}
+
 // Takes ownership of samples: checks what the decoder returned, premultiplies and fills image,
 // or frees them.
 bool finishDecoding(unsigned char* samples, int width, int height, int channels, int maxSide,
@@ -205,6 +323,36 @@ bool finishDecoding(unsigned char* samples, int width, int height, int channels,
   image->height = height;
   image->channels = channels;
   return true;
+}
+
+// The variants the main decoder lacks, under the same size checks and budget; their samples come
+// from the same allocator, so FreeDecodedImage frees them alike.
+bool decodeExtra(ExtraImageFormat format, const unsigned char* bytes, size_t length, int maxSide,
+                 DecodedImage* image) {
+  ExtraImageHeader header;
+  const char* reason = nullptr;
+  if (!ReadExtraImageHeader(format, bytes, length, &header, &reason)) {
+    stbi__err(reason, "Malformed header");
+    return false;
+  }
+  if (!headerAcceptable(1, header.width, header.height, maxSide)) return false;
+  if (!budgetFor(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height),
+                 static_cast<uint64_t>(header.channels), 1, length)) {
+    return false;
+  }
+  size_t bytesNeeded = static_cast<size_t>(header.width) * static_cast<size_t>(header.height) *
+                       static_cast<size_t>(header.channels);
+  unsigned char* samples = static_cast<unsigned char*>(budgetAllocate(bytesNeeded));
+  if (samples == nullptr) {
+    noteBudgetFailure();
+    return false;
+  }
+  if (!DecodeExtraImagePixels(format, bytes, length, header, samples, &reason)) {
+    budgetFree(samples);
+    stbi__err(reason, "Malformed pixel data");
+    return false;
+  }
+  return finishDecoding(samples, header.width, header.height, header.channels, maxSide, image);
 }
 
 }  // namespace
@@ -254,12 +402,27 @@ bool DecodeImageMemory(const unsigned char* bytes, size_t length, DecodedImage* 
     return false;
   }
   int size = static_cast<int>(length);
+  // Some of the decoder's failures set no reason of their own; they then read as this one rather
+  // than as whatever an earlier load left.
+  stbi__err("not a supported image", "No decoder recognised the bytes");
   MemoryBytes memoryBytes{bytes, length, 0};
   if (!decoderCanRead(memoryBytes)) return false;
+  // The header probes allocate small structures only (a GIF's state, for one).
+  DecoderBudgetScope scope(static_cast<size_t>(kDecoderBaseBytes));
+  ExtraImageFormat extra = DetectExtraImageFormat(bytes, length);
+  if (extra != ExtraImageFormat::None) return decodeExtra(extra, bytes, length, maxSide, image);
   int width = 0, height = 0, channels = 0;
   int found = stbi_info_from_memory(bytes, size, &width, &height, &channels);
   if (!headerAcceptable(found, width, height, maxSide)) return false;
+  int workingChannels = isGif(bytes, length) ? kGifWorkingChannels : channels;
+  int bytesPerSample = stbi_is_16_bit_from_memory(bytes, size) ? 2 : 1;
+  if (!budgetFor(static_cast<uint64_t>(width), static_cast<uint64_t>(height),
+                 static_cast<uint64_t>(workingChannels), static_cast<uint64_t>(bytesPerSample),
+                 length)) {
+    return false;
+  }
   unsigned char* samples = stbi_load_from_memory(bytes, size, &width, &height, &channels, 0);
+  if (samples == nullptr) noteBudgetFailure();
   return finishDecoding(samples, width, height, channels, maxSide, image);
 }
 

@@ -6,8 +6,13 @@
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
 #include "host/image_decoding.h"
+#include "host/load_failure.h"
 
 namespace {
+
+// OpenGL keeps one error flag per kind of error, so a handful of reads clears every error left by
+// earlier calls; the bound stops the loop on a lost context, which reports its error for ever.
+constexpr int kMaxPendingGlErrors = 8;
 
 // OpenGL format (internal and pixel) of samples with 1 to 4 channels; index 0 is unused.
 constexpr unsigned kFormatOfChannels[] = {0, kGlLuminance, kGlLuminanceAlpha, kGlRgb, kGlRgba};
@@ -16,6 +21,13 @@ int nextPowerOfTwo(int n) {
   int power = 1;
   while (power < n) power *= 2;  // n <= kMaxImageSide, so this cannot overflow
   return power;
+}
+
+// An error left by an unrelated earlier call would otherwise be read as a refusal of the texture
+// size, and send the image to a needlessly larger power-of-two texture.
+void clearPendingGlErrors() {
+  for (int i = 0; i < kMaxPendingGlErrors && glApi.GetError() != kGlNoError; ++i) {
+  }
 }
 
 void allocateLevelZero(unsigned format, int width, int height) {
@@ -47,10 +59,15 @@ int gxtkSurface::IsLoaded() { return 1; }
 
 gxtkSurface* gxtkGraphics::LoadSurface(String path) {
   DecodedImage image;
-  FILE* file = OpenDataFile(path);
+  OpenFailure why;
+  FILE* file = OpenDataFile(path, FileKind::Image, &why);
+  bool opened = file != nullptr;
   bool decoded = DecodeImageFile(file, &image);  // a null file sets the reason "can't fopen"
-  if (file != nullptr) std::fclose(file);
-  if (!decoded) return nullptr;
+  if (opened) std::fclose(file);
+  if (!decoded) {
+    ReportLoadFailure("image", path, opened ? ImageFailureReason() : OpenFailureText(why));
+    return nullptr;
+  }
 
   unsigned format = kFormatOfChannels[image.channels];
   unsigned texture = 0;
@@ -63,6 +80,7 @@ gxtkSurface* gxtkGraphics::LoadSurface(String path) {
 
   int textureWidth = image.width;
   int textureHeight = image.height;
+  clearPendingGlErrors();
   allocateLevelZero(format, textureWidth, textureHeight);
   if (glApi.GetError() != kGlNoError) {
     // Drivers without non-power-of-two textures refuse the exact size; the image then fills the
@@ -73,6 +91,7 @@ gxtkSurface* gxtkGraphics::LoadSurface(String path) {
     if (glApi.GetError() != kGlNoError) {
       glApi.DeleteTextures(1, &texture);
       FreeDecodedImage(&image);
+      ReportLoadFailure("image", path, "OpenGL refused a texture of its size");
       return nullptr;
     }
   }

@@ -115,8 +115,21 @@ bool readFormatChunk(ChunkReader* reader, WavSound* out) {
   return chunkEnd <= kFormatFieldBytes || reader->Skip(chunkEnd - kFormatFieldBytes);
 }
 
-// Skips every chunk up to the first "data" chunk and reads that one whole. Its size has been
-// checked against the rest of the file before the block for it is made.
+uint64_t bytesPerFrame(WavFormat format) {
+  switch (format) {
+    case WavFormat::Mono8: return 1;
+    case WavFormat::Stereo8: return 2;
+    case WavFormat::Mono16: return 2;
+    case WavFormat::Stereo16: return 4;
+  }
+  return 1;
+}
+
+// Skips every chunk up to the first "data" chunk and reads its samples. The data chunk alone may
+// declare more bytes than the file holds: tools writing to a pipe or a stream put a placeholder
+// there (0x7FFFF000, 0xFFFFFFFF), and a file cut short loses only its end. Its bytes are read as
+// far as the file goes, in whole frames: a partial frame at the end is dropped, since OpenAL
+// refuses a buffer that does not hold whole frames.
 bool readDataChunk(ChunkReader* reader, WavSound* out) {
   char tag[4];
   for (;;) {
@@ -126,9 +139,11 @@ bool readDataChunk(ChunkReader* reader, WavSound* out) {
       if (!reader->Skip(paddedSize(size))) return false;
       continue;
     }
-    if (size > reader->remaining) return false;
-    out->samples.resize(size);
-    return reader->ReadBytes(out->samples.data(), size);
+    uint64_t present = size < reader->remaining ? size : reader->remaining;
+    uint64_t frameBytes = bytesPerFrame(out->format);
+    uint64_t wholeFrames = present - present % frameBytes;
+    out->samples.resize(static_cast<size_t>(wholeFrames));
+    return reader->ReadBytes(out->samples.data(), wholeFrames);
   }
 }
 

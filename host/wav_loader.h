@@ -7,12 +7,15 @@
 //   fclose(file);   // the caller owns the file on every path
 //
 // Accepted: "RIFF" .. "WAVE", any chunks, then a "fmt " chunk of uncompressed PCM (format tag 1)
-// with 8 or 16 bits in 1 or 2 channels, any chunks, then a "data" chunk read whole. Chunks of odd
-// size are followed by one pad byte. Not read: anything after the first "data" chunk, compressed,
+// with 8 or 16 bits in 1 or 2 channels, any chunks, then a "data" chunk. Chunks of odd size are
+// followed by one pad byte. Not read: anything after the first "data" chunk, compressed,
 // floating-point or extensible formats, more than two channels, other sample widths.
 //
-// A chunk whose declared size runs past the end of the file fails the parse before anything is
-// allocated for it, so a corrupt file never costs more memory than the file's own size.
+// The samples are the data chunk's bytes in whole frames, read as far as the file goes: a data
+// chunk declaring more bytes than the file holds (a streaming header, a file cut short) gives the
+// frames that are there, and a partial frame at the end is dropped. Any other chunk whose declared
+// size runs past the end of the file fails the parse before it is skipped, and nothing is ever
+// allocated beyond the file's own size.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@ enum class WavFormat { Mono8, Stereo8, Mono16, Stereo16 };
 struct WavSound {
   WavFormat format = WavFormat::Mono8;
   uint32_t sampleRate = 0;               // frames per second, as the file gives it
-  std::vector<unsigned char> samples;    // the "data" chunk's bytes, unchanged
+  std::vector<unsigned char> samples;    // the "data" chunk's whole frames, unchanged
 };
 
 // Parses the WAV file that starts at file's current position and ends at its end. Returns true and

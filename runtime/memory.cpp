@@ -1,8 +1,11 @@
-// System allocation that ends the process, with one fixed message, when memory runs out.
+// System allocation that ends the process, with one fixed message, when memory runs out: the
+// runtime's own blocks and, through the new-handler installed here, every operator new (standard
+// containers included), so that running out of memory ends the same way wherever it happens.
 #include "runtime/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -11,6 +14,10 @@ namespace {
   std::fflush(stdout);
   std::abort();
 }
+
+// Installed before main runs, so that no allocation of the program can end in an uncaught
+// std::bad_alloc instead of the message.
+[[maybe_unused]] const std::new_handler previousNewHandler = std::set_new_handler(outOfMemory);
 
 }  // namespace
 

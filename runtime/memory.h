@@ -1,5 +1,7 @@
 // System allocation for the runtime's own blocks (large collected objects, string blocks, file
-// buffers): a failed allocation is reported once and ends the process; no caller sees null.
+// buffers): a failed allocation is reported once and ends the process; no caller sees null. The
+// same ending serves operator new: the runtime installs a new-handler that takes this path, so a
+// standard container never throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>

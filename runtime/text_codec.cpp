@@ -20,14 +20,19 @@ constexpr int kMarkDetectionMinimum = 3;  // shorter inputs are taken byte for b
 // LoadText reads in chunks of this size and stops after the first short read.
 constexpr int kReadChunkSize = 4096;
 
-// UTF-8 lead bytes. Below kUtf8ThreeByteLead a lead takes the two-byte formula; from
-// kUtf8FourByteLead on, a lead with two following bytes ends the text; leads up to
-// kUtf8LastFourByteLead with three following bytes make a surrogate pair.
+// UTF-8 lead bytes. Below kUtf8ThreeByteLead a lead takes the two-byte formula; leads from
+// kUtf8FourByteLead to kUtf8LastFourByteLead with three following bytes make a surrogate pair.
+// Bytes past kUtf8LastFourByteLead start no sequence at all.
 constexpr unsigned kUtf8ContinuationBase = 0x80;
 constexpr unsigned kUtf8TwoByteLead = 0xC0;
 constexpr unsigned kUtf8ThreeByteLead = 0xE0;
 constexpr unsigned kUtf8FourByteLead = 0xF0;
 constexpr unsigned kUtf8LastFourByteLead = 0xF4;
+constexpr int kUtf8FourByteLength = 4;
+
+// Stands for a byte that cannot begin any sequence: one bad byte costs one character, and the
+// text after it is still decoded.
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 // Code points from kSupplementaryBase on are written as a high and a low surrogate, ten bits each.
 constexpr uint32_t kSupplementaryBase = 0x10000;
@@ -66,10 +71,12 @@ void appendFourByteUnits(int c, int d, int e, int f, std::vector<char16_t>& unit
 }
 
 // UTF-8 without checking the continuation pattern. For each lead byte c:
-//   - c below 0x80, or c the last byte: the unit c;
-//   - c below 0xE0, or only one byte d after c: ((c - 0xC0) * 64 + (d - 0x80)) mod 65536;
+//   - c below 0x80, or a lead below 0xF0 that is the last byte: the unit c;
+//   - c from 0xF5 on, or c from 0xF0 to 0xF4 without three bytes after it: U+FFFD for c alone,
+//     and decoding goes on with the byte after c;
+//   - c below 0xE0, or c below 0xF0 with only one byte d after it:
+//     ((c - 0xC0) * 64 + (d - 0x80)) mod 65536;
 //   - c from 0xF0 to 0xF4 with three bytes d, e, f after it: the surrogate pair of the code point;
-//   - c from 0xF0 on otherwise (two bytes after it, or a lead past 0xF4): the text ends before c;
 //   - else: ((c - 0xE0) * 4096 + (d - 0x80) * 64 + (e - 0x80)) mod 65536.
 // Well-formed sequences give the standard code points.
 String decodeUtf8(const unsigned char* bytes, int n) {
@@ -78,6 +85,16 @@ String decodeUtf8(const unsigned char* bytes, int n) {
   int i = 0;
   while (i < n) {
     unsigned c = bytes[i];
+    if (c >= kUtf8FourByteLead) {
+      if (c > kUtf8LastFourByteLead || n - i < kUtf8FourByteLength) {
+        units.push_back(kReplacementCharacter);
+        i += 1;
+        continue;
+      }
+      appendFourByteUnits(static_cast<int>(c), bytes[i + 1], bytes[i + 2], bytes[i + 3], units);
+      i += kUtf8FourByteLength;
+      continue;
+    }
     if (c < kUtf8ContinuationBase || i + 1 == n) {
       units.push_back(static_cast<char16_t>(c));
       i += 1;
@@ -90,13 +107,6 @@ String decodeUtf8(const unsigned char* bytes, int n) {
       continue;
     }
     unsigned e = bytes[i + 2];
-    if (c >= kUtf8FourByteLead) {
-      if (c > kUtf8LastFourByteLead || i + 3 == n) break;
-      appendFourByteUnits(static_cast<int>(c), static_cast<int>(d), static_cast<int>(e),
-                          bytes[i + 3], units);
-      i += 4;
-      continue;
-    }
     units.push_back(threeByteUnit(static_cast<int>(c), static_cast<int>(d), static_cast<int>(e)));
     i += 3;
   }
@@ -167,14 +177,21 @@ bool SaveText(String text, FILE* file) {
   return written == bytes.size();
 }
 
-String LoadText(FILE* file) {
+String LoadText(FILE* file, int maxBytes) {
+  // Texts are counted in int; a file too large for that is read as far as the count reaches.
+  size_t limit = static_cast<size_t>(maxBytes < 0 ? 0 : maxBytes);
+  if (limit > static_cast<size_t>(INT_MAX - kReadChunkSize)) {
+    limit = static_cast<size_t>(INT_MAX - kReadChunkSize);
+  }
   std::vector<unsigned char> bytes;
   for (;;) {
-    // Texts are counted in int; a file too large for that is read as far as the count reaches.
-    if (bytes.size() > static_cast<size_t>(INT_MAX - kReadChunkSize)) break;
     size_t oldSize = bytes.size();
-    bytes.resize(oldSize + kReadChunkSize);
-    size_t got = std::fread(bytes.data() + oldSize, 1, kReadChunkSize, file);
+    size_t wanted = limit - oldSize < static_cast<size_t>(kReadChunkSize)
+                        ? limit - oldSize
+                        : static_cast<size_t>(kReadChunkSize);
+    if (wanted == 0) break;
+    bytes.resize(oldSize + wanted);
+    size_t got = std::fread(bytes.data() + oldSize, 1, wanted, file);
     bytes.resize(oldSize + got);
     if (got < static_cast<size_t>(kReadChunkSize)) break;
   }

@@ -13,6 +13,7 @@
 
 #include "runtime/string.h"
 
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -34,6 +35,6 @@ String DecodeText(const unsigned char* bytes, int n);
 // Writes EncodeText(text) with one fwrite; true when every byte was accepted.
 bool SaveText(String text, FILE* file);
 
-// Reads from the current position to the end of the file and decodes it. A read error ends the
-// reading like the end of the file does.
-String LoadText(FILE* file);
+// Reads from the current position to the end of the file, or to maxBytes bytes when the file is
+// longer, and decodes what it read. A read error ends the reading like the end of the file does.
+String LoadText(FILE* file, int maxBytes = INT_MAX);

@@ -6,6 +6,7 @@
 #include "host/audio.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
+#include "host/regular_file.h"
 #include "host/surface.h"
 #include "runtime/string.h"
 #include "tests/host/audio_test_support.h"
@@ -16,12 +17,14 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -257,8 +260,9 @@ TEST_F(ScratchFolder, TruncatedAndRandomDataFilesGiveNullOrTextAndNeverCrash) {
       {"font cut inside the pixel data", cut(font, font.size() / 2), Accepts::No, Accepts::No},
       {"sound cut inside the RIFF header", cut(sound, kInsideRiffHeader), Accepts::No, Accepts::No},
       {"sound cut inside the format chunk", cut(sound, kInsideWavFormat), Accepts::No, Accepts::No},
+      // The data chunk is read as far as the file goes, in whole frames.
       {"sound missing its last sample byte", cut(sound, sound.size() - 1), Accepts::No,
-       Accepts::No},
+       Accepts::Yes},
       {"one random byte", noise(1, 7), Accepts::No, Accepts::No},
       {"4 KiB of random bytes", noise(4096, 11), Accepts::Either, Accepts::No},
       {"64 KiB of random bytes", noise(65536, 13), Accepts::Either, Accepts::No},
@@ -292,6 +296,99 @@ TEST_F(ScratchFolder, TruncatedAndRandomDataFilesGiveNullOrTextAndNeverCrash) {
       surface->Discard();
     } else {
       EXPECT_EQ(gl.texturesCreated, texturesBefore) << c.name << ": a texture was left behind";
+    }
+  }
+}
+
+// -----------------------------------------------------------------------------------------------
+// Files that are not regular files, or are too large for their kind
+
+// Which special thing takes the place of a file.
+enum class Special { Fifo, LinkToDevZero, Folder, PastTheLimit };
+
+const char* specialName(Special special) {
+  switch (special) {
+    case Special::Fifo: return "a FIFO";
+    case Special::LinkToDevZero: return "a link to /dev/zero";
+    case Special::Folder: return "a folder";
+    case Special::PastTheLimit: return "a sparse file one byte past its kind's limit";
+  }
+  return "?";
+}
+
+bool makeSpecial(Special special, const std::string& name, FileKind kind) {
+  switch (special) {
+    case Special::Fifo: return mkfifo(name.c_str(), 0644) == 0;
+    case Special::LinkToDevZero: return symlink("/dev/zero", name.c_str()) == 0;
+    case Special::Folder: return mkdir(name.c_str(), 0755) == 0;
+    case Special::PastTheLimit:
+      return std::ofstream(name).good() &&
+             truncate(name.c_str(), static_cast<off_t>(MaxFileBytes(kind) + 1)) == 0;
+  }
+  return false;
+}
+
+// Seconds a child may take before it counts as hung: the FIFO used to block its reader for ever.
+constexpr unsigned kHungAfterSeconds = 20;
+// Memory a child may add: the link to /dev/zero used to read gigabytes.
+constexpr rlim_t kChildDataHeadroom = 256u << 20;
+
+// Every reader meets a FIFO, an endless device, a folder and an oversized file where its file
+// should be, and gives the result of a missing file at once, without reading the thing. Each runs
+// in a child that is stopped if it blocks and whose data segment is capped.
+TEST_F(ScratchFolder, FilesThatAreNotRegularOrTooLargeReadAsMissingWithoutBlocking) {
+  ASSERT_TRUE(audio_test::EnsureNullAudioDevice());
+  RecordingGl gl;
+  gxtkApp* app = new gxtkApp;
+  ASSERT_EQ(mkdir("data", 0755), 0);
+
+  struct Reader {
+    const char* name;
+    const char* file;  // where the special thing goes
+    FileKind kind;
+    bool (*readsAsMissing)(gxtkApp* app);
+  };
+  static const Reader kReaders[] = {
+      {"state file", ".tavrikstate", FileKind::Text,
+       [](gxtkApp* a) { return a->LoadState().Length() == 0; }},
+      {"data text", "data/text.txt", FileKind::Text,
+       [](gxtkApp* a) { return a->LoadString(String::FromChars("text.txt")).Length() == 0; }},
+      {"sound", "data/sound.wav", FileKind::Sound,
+       [](gxtkApp* a) { return a->audio->LoadSample(String::FromChars("sound.wav")) == nullptr; }},
+      {"image", "data/image.png", FileKind::Image, [](gxtkApp* a) {
+         return a->graphics->LoadSurface(String::FromChars("image.png")) == nullptr;
+       }},
+  };
+  static const Special kSpecials[] = {Special::Fifo, Special::LinkToDevZero, Special::Folder,
+                                      Special::PastTheLimit};
+  for (const Reader& reader : kReaders) {
+    for (Special special : kSpecials) {
+      ASSERT_TRUE(makeSpecial(special, reader.file, reader.kind))
+          << reader.name << ", " << specialName(special);
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        alarm(kHungAfterSeconds);
+        rlimit data;
+        if (getrlimit(RLIMIT_DATA, &data) == 0) {
+          std::ifstream status("/proc/self/status");
+          std::string line;
+          while (std::getline(status, line)) {
+            if (line.rfind("VmData:", 0) != 0) continue;
+            rlim_t cap = std::stoull(line.substr(7)) * 1024 + kChildDataHeadroom;
+            if (data.rlim_cur == RLIM_INFINITY || cap < data.rlim_cur) data.rlim_cur = cap;
+            setrlimit(RLIMIT_DATA, &data);
+          }
+        }
+        _exit(reader.readsAsMissing(app) ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << reader.name << " read " << specialName(special)
+          << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? ": it blocked"
+                                                                  : ": it did not read as missing");
+      std::filesystem::remove_all(reader.file);
     }
   }
 }

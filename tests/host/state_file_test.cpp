@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,6 +68,29 @@ int inChildProcess(Child child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotDropRoot = 100;  // the exit code of a child that could not give up root
+
+// Runs child in a forked process that has given up root first (root writes into any file and any
+// folder, so permissions bite only on another user).
+template <class Child>
+int asNobody(Child child) {
+  return inChildProcess([&] {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return kCannotDropRoot;
+    return child();
+  });
+}
+
+mode_t modeOf(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool isLink(const char* name) {
+  struct stat info;
+  return lstat(name, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // Each test runs in a fresh empty working directory with the owner-only mask of a typical user.
 class StateFile : public ::testing::Test {
  protected:
@@ -82,6 +108,7 @@ class StateFile : public ::testing::Test {
   }
 
   gxtkApp* app = nullptr;
+  const TemporaryFolder& folder() const { return folder_; }
 
  private:
   TemporaryFolder folder_{"state"};
@@ -158,12 +185,201 @@ TEST_F(StateFile, ReadOnlyFolderGivesMinusOneAndKeepsTheOldState) {
   ASSERT_EQ(app->SaveState(String::FromChars("old state")), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
   int result = inChildProcess([&] {
-    constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 100;
     return -app->SaveState(String::FromChars("new state"));
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(unitsOf(app->LoadState()), u"old state");
+}
+
+// -----------------------------------------------------------------------------------------------
+// What a save does to the file the user has
+
+// A read-only state file was replaced (0, new text, mode 0644): now it is refused and left alone.
+TEST_F(StateFile, ReadOnlyStateFileIsNotReplaced) {
+  writeFile(".tavrikstate", "old state");
+  ASSERT_EQ(chmod(".tavrikstate", 0444), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  int result = asNobody([&] { return -app->SaveState(String::FromChars("new state")); });
+  if (result == kCannotDropRoot) GTEST_SKIP() << "cannot give up root to make the file read-only";
+  EXPECT_EQ(result, 1) << "the save did not give -1";
+  EXPECT_EQ(readFile(".tavrikstate"), (Bytes{'o', 'l', 'd', ' ', 's', 't', 'a', 't', 'e'}));
+  EXPECT_EQ(modeOf(".tavrikstate"), 0444u);
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
+}
+
+// A writable state file in a folder where nothing can be created was not saved at all (-1): it is
+// written in place.
+TEST_F(StateFile, WritableStateFileInAReadOnlyFolderIsWrittenInPlace) {
+  writeFile(".tavrikstate", "a longer old state");
+  ASSERT_EQ(chown(".tavrikstate", kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  int result = asNobody([&] { return -app->SaveState(String::FromChars("new")); });
+  if (result == kCannotDropRoot) GTEST_SKIP() << "cannot give up root to make the folder read-only";
+  EXPECT_EQ(result, 0) << "the save gave -" << result;
+  EXPECT_EQ(readFile(".tavrikstate"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
+}
+
+// A state file that is a symbolic link was replaced by a plain file while its target kept the old
+// text. The save now replaces the target, beside which its temporary file is made.
+TEST_F(StateFile, SymbolicLinkIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
+    const char* target;
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"link into another folder", {{".tavrikstate", "saves/state.txt"}}, "saves/state.txt", true},
+      {"chain of two links",
+       {{".tavrikstate", "saves/middle"}, {"saves/middle", "state.txt"}},
+       "saves/state.txt", true},
+      {"absolute link", {{".tavrikstate", ""}}, "saves/state.txt", true},
+      {"link to a file not made yet", {{".tavrikstate", "saves/state.txt"}}, "saves/state.txt",
+       false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(mkdir("saves", 0755), 0) << c.name;
+    if (c.targetExists) writeFile(c.target, "old");
+    for (const auto& link : c.links) {
+      std::string to = link.second.empty() ? (folder().Path() / c.target).string() : link.second;
+      ASSERT_EQ(symlink(to.c_str(), link.first.c_str()), 0) << c.name;
+    }
+    EXPECT_EQ(app->SaveState(String::FromChars("new")), 0) << c.name;
+    EXPECT_TRUE(isLink(".tavrikstate")) << c.name << ": the link was replaced";
+    EXPECT_EQ(readFile(c.target), (Bytes{'n', 'e', 'w'})) << c.name;
+    EXPECT_TRUE(app->LoadState() == String::FromChars("new")) << c.name;
+    for (const std::string& name : folderEntries("saves")) {
+      EXPECT_EQ(name.find(".new"), std::string::npos) << c.name << ": leftover " << name;
+    }
+    unlink(".tavrikstate");
+    std::filesystem::remove_all("saves");
+  }
+}
+
+// The replacement took the mode of a new file (0644 here): it keeps the old file's mode, and its
+// owner where the process may give files away.
+TEST_F(StateFile, ReplacementKeepsTheOldFilesModeAndOwner) {
+  static const mode_t kModes[] = {0600, 0640, 0604, 0664};
+  for (mode_t mode : kModes) {
+    writeFile(".tavrikstate", "old");
+    ASSERT_EQ(chmod(".tavrikstate", mode), 0);
+    ASSERT_EQ(app->SaveState(String::FromChars("new")), 0) << std::oct << mode;
+    EXPECT_EQ(modeOf(".tavrikstate"), mode) << std::oct << mode;
+    unlink(".tavrikstate");
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give the file to another owner";
+  writeFile(".tavrikstate", "old");
+  ASSERT_EQ(chown(".tavrikstate", kNobody, kNobody), 0);
+  ASSERT_EQ(app->SaveState(String::FromChars("new")), 0);
+  struct stat info;
+  ASSERT_EQ(stat(".tavrikstate", &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+}
+
+// A FIFO in place of the state file is neither waited on nor replaced.
+TEST_F(StateFile, StateFileThatIsNotARegularFileIsNotSavedOrRead) {
+  ASSERT_EQ(mkfifo(".tavrikstate", 0644), 0);
+  int result = inChildProcess([&] {
+    constexpr unsigned kHungAfterSeconds = 20;
+    alarm(kHungAfterSeconds);
+    if (app->LoadState().Length() != 0) return 3;
+    return -app->SaveState(String::FromChars("new"));
+  });
+  EXPECT_EQ(result, 1) << (result == 200 + SIGALRM ? "blocked on the FIFO" : "did not give -1");
+  struct stat info;
+  ASSERT_EQ(lstat(".tavrikstate", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// -----------------------------------------------------------------------------------------------
+// Temporary files
+
+// The temporary file holds a text that may never have been saved whole; the loader reads only the
+// state file.
+TEST_F(StateFile, LoaderNeverReadsATemporaryFile) {
+  writeFile(".tavrikstate.new0", "half a sav");
+  EXPECT_EQ(app->LoadState().Length(), 0);
+  writeFile(".tavrikstate", "saved");
+  EXPECT_EQ(unitsOf(app->LoadState()), u"saved");
+}
+
+// Leftovers of killed saves in every slot are removed by the next save; a slot that a running
+// save holds is left alone.
+TEST_F(StateFile, NextSaveRemovesLeftoversButNotAFileARunningSaveHolds) {
+  constexpr int kSlots = 8;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    writeFile(".tavrikstate.new" + std::to_string(slot), "leftover");
+  }
+  ASSERT_EQ(app->SaveState(String::FromChars("first")), 0);
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
+
+  writeFile(".tavrikstate.new0", "running");
+  int held = open(".tavrikstate.new0", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(app->SaveState(String::FromChars("second")), 0);
+  EXPECT_EQ(unitsOf(app->LoadState()), u"second");
+  EXPECT_EQ(readFile(".tavrikstate.new0"), (Bytes{'r', 'u', 'n', 'n', 'i', 'n', 'g'}));
+  close(held);
+}
+
+// Two processes saving in one folder shared one temporary file: one save could rename the other's
+// half-written text and report 0, while the other's rename failed. Each save has its own file now:
+// every save succeeds, every state seen meanwhile is one text whole, and the last one stays.
+TEST_F(StateFile, TwoProcessesSavingAtOnceStoreOnlyWholeTexts) {
+  constexpr int kProcesses = 2;
+  constexpr int kSavesEach = 40;
+  constexpr size_t kTextBytes = 200 * 1024;  // long enough that saves overlap
+  auto textOf = [&](int process, int save) {
+    std::string text = std::to_string(process) + ":" + std::to_string(save) + ":";
+    text.resize(kTextBytes, static_cast<char>('a' + (process * 7 + save) % 26));
+    return text;
+  };
+  pid_t children[kProcesses];
+  for (int p = 0; p < kProcesses; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kSavesEach; ++i) {
+        failures += app->SaveState(String::FromChars(textOf(p, i).c_str())) != 0;
+      }
+      _exit(failures);
+    }
+  }
+  int running = kProcesses;
+  int failures[kProcesses] = {-1, -1};
+  int snapshots = 0;
+  while (running > 0) {
+    Bytes seen = readFile(".tavrikstate");
+    if (!seen.empty()) {
+      std::string text(seen.begin(), seen.end());
+      int process = -1, save = -1;
+      bool named = std::sscanf(text.c_str(), "%d:%d:", &process, &save) == 2;
+      EXPECT_TRUE(named && text == textOf(process, save))
+          << "a state of " << seen.size() << " bytes that is no saved text whole";
+      snapshots += 1;
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+      int status = 0;
+      if (failures[p] < 0 && waitpid(children[p], &status, WNOHANG) == children[p]) {
+        failures[p] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+        running -= 1;
+      }
+    }
+  }
+  for (int p = 0; p < kProcesses; ++p) {
+    EXPECT_EQ(failures[p], 0) << "process " << p << ": saves that did not report 0";
+  }
+  Bytes last = readFile(".tavrikstate");
+  std::string text(last.begin(), last.end());
+  EXPECT_TRUE(text == textOf(0, kSavesEach - 1) || text == textOf(1, kSavesEach - 1))
+      << "the final state is not the last text of either process";
+  EXPECT_GT(snapshots, 0);
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
 }
 
 // -----------------------------------------------------------------------------------------------

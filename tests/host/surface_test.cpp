@@ -9,6 +9,7 @@
 #include "runtime/collector.h"
 #include "runtime/object.h"
 #include "runtime/string.h"
+#include "tests/support/captured_stderr.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/temporary_folder.h"
 
@@ -191,6 +192,7 @@ TEST_F(SurfaceTest, TextureIsLinearClampedAndUploadedAfterSettingTightRows) {
       "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)",
       "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)",
       "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)",
+      "glGetError()",  // clears what earlier calls left
       "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE)",
       "glGetError()",
       "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)",
@@ -236,6 +238,23 @@ TEST_F(SurfaceTest, RefusedExactSizeRetriesAtThePowerOfTwoSize) {
   }
 }
 
+// An error left by an earlier, unrelated call once read as a refusal of the exact size and sent
+// the image to a power-of-two texture.
+TEST_F(SurfaceTest, ErrorLeftByAnEarlierCallIsNotTakenForARefusedSize) {
+  static const unsigned kLeftErrors[] = {kGlInvalidEnum, kGlInvalidValue, kGlOutOfMemory};
+  for (unsigned error : kLeftErrors) {
+    gl.ClearLog();
+    folder.Write("image.png", pngBytes(100, 50, 4, patternSamples(100, 50, 4)));
+    gl.SetError(error);
+    gxtkSurface* surface = device->LoadSurface(text("image.png"));
+    ASSERT_NE(surface, nullptr) << "error " << error;
+    ASSERT_EQ(gl.allocations.size(), 1u) << "error " << error << ": the exact size was retried";
+    EXPECT_EQ(gl.allocations[0].width, 100) << "error " << error;
+    EXPECT_EQ(surface->uScale, 1.0f / 100.0f) << "error " << error;
+    surface->Discard();
+  }
+}
+
 TEST_F(SurfaceTest, RefusingBothSizesGivesNullAndLeavesNoTexture) {
   folder.Write("image.png", pngBytes(100, 50, 4, patternSamples(100, 50, 4)));
   gl.FailTexImages(2);
@@ -254,6 +273,38 @@ TEST_F(SurfaceTest, MissingFileGivesNullWithReasonCantFopen) {
   EXPECT_EQ(device->LoadSurface(text("missing.png")), nullptr);
   EXPECT_STREQ(stbi_failure_reason(), "can't fopen");
   EXPECT_TRUE(gl.calls.empty());
+}
+
+// A failed load says on standard error which file and why, one line each; standard output stays
+// untouched. These loads once failed without a word.
+TEST_F(SurfaceTest, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* line;
+  };
+  static const Case kCases[] = {
+      {"missing file", "missing.png", "Cannot load image \"data/missing.png\": not found\n"},
+      {"missing folder", "none/x.png", "Cannot load image \"data/none/x.png\": not found\n"},
+      {"a folder", "folder", "Cannot load image \"data/folder\": not a regular file\n"},
+      {"not an image", "hello.png", "Cannot load image \"data/hello.png\": unknown image type\n"},
+      {"empty file", "empty.png", "Cannot load image \"data/empty.png\": unknown image type\n"},
+  };
+  folder.Write("folder/inside.png", {});
+  folder.Write("hello.png", {'h', 'e', 'l', 'l', 'o'});
+  folder.Write("empty.png", {});
+  for (const Case& c : kCases) {
+    gxtkSurface* surface = nullptr;
+    std::string line = CapturedStderr([&] { surface = device->LoadSurface(text(c.path)); });
+    EXPECT_EQ(surface, nullptr) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+  folder.Write("good.png", pngBytes(2, 2, 4, patternSamples(2, 2, 4)));
+  gxtkSurface* surface = nullptr;
+  EXPECT_EQ(CapturedStderr([&] { surface = device->LoadSurface(text("good.png")); }), "")
+      << "a load that works says nothing";
+  ASSERT_NE(surface, nullptr);
+  surface->Discard();
 }
 
 // A PNG whose header says width but whose pixels are those of a 4 x 1 image.

@@ -5,6 +5,7 @@
 
 #include "host/audio.h"
 #include "tests/host/audio_test_support.h"
+#include "tests/support/captured_stderr.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,44 @@ const std::vector<GoodCase>& goodCases() {
        Riff(FormatChunk(kMono8) + Chunk("data", "abc", false)), WavFormat::Mono8, 8000, "abc"},
       {"empty data chunk", Riff(FormatChunk(kMono8) + Chunk("data", "")), WavFormat::Mono8, 8000,
        ""},
+      {"16-bit data of an odd byte count: the partial frame is dropped",
+       Riff(FormatChunk(kMono16) + Chunk("data", kFourFrames16 + "\x01", false)),
+       WavFormat::Mono16, 22050, kFourFrames16},
+      {"16-bit stereo data ending inside a frame",
+       Riff(FormatChunk(kStereo16) + Chunk("data", kFourFrames16 + "\x01\x02\x03", false)),
+       WavFormat::Stereo16, 44100, kFourFrames16},
+      {"8-bit stereo data of an odd byte count",
+       Riff(FormatChunk(kStereo8) + Chunk("data", "\x10\x20\x30", false)), WavFormat::Stereo8,
+       11025, "\x10\x20"},
       {"anything after the first data chunk is not read",
        Riff(FormatChunk(kMono16) + Chunk("data", kFourFrames16) + Chunk("data", "zz") + "RIF"),
        WavFormat::Mono16, 22050, kFourFrames16},
+  };
+  return kCases;
+}
+
+// Data chunks that declare more bytes than the file holds, as tools writing to a pipe or a stream
+// leave them, and files cut short: read as far as the file goes, in whole frames. These were all
+// refused whole.
+const std::vector<GoodCase>& dataPastTheEndCases() {
+  static const std::vector<GoodCase> kCases = {
+      {"size 0x7FFFF000 left by a tool writing to a pipe",
+       Riff(FormatChunk(kMono16) + ChunkDeclaring("data", 0x7FFFF000u, kFourFrames16)),
+       WavFormat::Mono16, 22050, kFourFrames16},
+      {"size 0xFFFFFFFF of a streaming header",
+       Riff(FormatChunk(kStereo16) + ChunkDeclaring("data", 0xFFFFFFFFu, kFourFrames16)),
+       WavFormat::Stereo16, 44100, kFourFrames16},
+      {"file cut short by 2 bytes",
+       Riff(FormatChunk(kMono16) + ChunkDeclaring("data", 10, kFourFrames16)), WavFormat::Mono16,
+       22050, kFourFrames16},
+      {"file cut short inside a frame",
+       Riff(FormatChunk(kMono16) + ChunkDeclaring("data", 10, kFourFrames16 + "\x05")),
+       WavFormat::Mono16, 22050, kFourFrames16},
+      {"declared size past the end of an 8-bit file",
+       Riff(FormatChunk(kMono8) + ChunkDeclaring("data", 0xFFFFFFF0u, "\x80\x81\x82")),
+       WavFormat::Mono8, 8000, "\x80\x81\x82"},
+      {"nothing after the data chunk's header",
+       Riff(FormatChunk(kMono8) + ChunkDeclaring("data", 100, "")), WavFormat::Mono8, 8000, ""},
   };
   return kCases;
 }
@@ -130,16 +166,12 @@ const std::vector<BadCase>& badCases() {
       // Cut short
       {"file ends inside the format fields",
        Riff(ChunkDeclaring("fmt ", 16, FormatFields(kMono16).substr(0, 10)))},
-      {"data longer than the file",
-       Riff(FormatChunk(kMono16) + ChunkDeclaring("data", 10, std::string(9, 'x')))},
       {"size field cut short", Riff(FormatChunk(kMono16)) + "data" + Le16(4)},
       {"tag cut short", Riff(FormatChunk(kMono16)) + "da"},
       {"chunk before the data runs past the end",
        Riff(FormatChunk(kMono16) + ChunkDeclaring("LIST", 100, "abcd"))},
 
       // Declared sizes far beyond the file: refused before anything is allocated or skipped
-      {"huge declared data size",
-       Riff(FormatChunk(kMono16) + ChunkDeclaring("data", 0xFFFFFFF0u, kFourFrames16))},
       {"huge declared size of a chunk before the data",
        Riff(FormatChunk(kMono16) + ChunkDeclaring("LIST", 0xFFFFFFFFu, "") + kData)},
       {"huge declared format chunk size",
@@ -186,8 +218,9 @@ class DataSegmentCap {
 // ---------------------------------------------------------------------------------------------
 // ParseWav
 
-TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) {
-  for (const GoodCase& c : goodCases()) {
+// Parses every case and checks its layout, rate and samples.
+void expectParsed(const std::vector<GoodCase>& cases) {
+  for (const GoodCase& c : cases) {
     WavSound sound;
     ASSERT_TRUE(parseBytes(c.bytes, &sound)) << c.name;
     EXPECT_EQ(sound.format, c.format) << c.name;
@@ -195,6 +228,8 @@ TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) {
     EXPECT_EQ(std::string(sound.samples.begin(), sound.samples.end()), c.samples) << c.name;
   }
 }
+
+TEST(WavParse, AcceptedFilesGiveTheirLayoutRateAndSamples) { expectParsed(goodCases()); }
 
 TEST(WavParse, BadFilesFailAndLeaveTheResultEmpty) {
   for (const BadCase& c : badCases()) {
@@ -214,6 +249,12 @@ TEST(WavParse, HugeDeclaredSizesAreRefusedWithoutAllocatingThem) {
     WavSound sound;
     EXPECT_FALSE(parseBytes(c.bytes, &sound)) << c.name;
   }
+}
+
+TEST(WavParse, DataChunkPastTheEndGivesTheWholeFramesThatAreThere) {
+  DataSegmentCap cap;
+  ASSERT_TRUE(cap.capped()) << "could not cap the data segment";
+  expectParsed(dataPastTheEndCases());
 }
 
 TEST(WavParse, ReadsFromTheCurrentPositionOfTheFile) {
@@ -282,6 +323,61 @@ TEST_F(WavLoadSample, BufferTakesTheFileLayoutRateAndSize) {
   }
 }
 
+// A 16-bit data chunk of an odd byte count made OpenAL refuse the buffer while LoadSample still
+// returned a sample that played silence: only whole frames reach OpenAL now.
+TEST_F(WavLoadSample, BufferHoldsWholeFramesOnly) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ALint size;
+  };
+  const Case cases[] = {
+      {"16-bit mono, one byte over", Riff(FormatChunk(kMono16) +
+                                          Chunk("data", kFourFrames16 + "\x01", false)), 8},
+      {"16-bit stereo, three bytes over",
+       Riff(FormatChunk(kStereo16) + Chunk("data", kFourFrames16 + "abc", false)), 8},
+      {"data size of a streaming header", Riff(FormatChunk(kMono16) +
+                                               ChunkDeclaring("data", 0xFFFFFFFFu, kFourFrames16)),
+       8},
+  };
+  for (const Case& c : cases) {
+    gxtkSample* sample = load("frames.wav", c.bytes);
+    ASSERT_NE(sample, nullptr) << c.name;
+    ALint size = -1;
+    alGetBufferi(sample->buffer, AL_SIZE, &size);
+    EXPECT_EQ(size, c.size) << c.name;
+    sample->Discard();
+  }
+}
+
+// Rates OpenAL cannot take gave a sample that played nothing while the load reported success.
+TEST_F(WavLoadSample, RateOpenAlCannotTakeGivesNullAndLeavesNoBuffer) {
+  struct Case {
+    const char* name;
+    uint32_t rate;
+  };
+  static const Case kCases[] = {
+      {"rate 0, refused by alBufferData", 0},
+      {"rate 2^31, negative as OpenAL's int", 0x80000000u},
+      {"rate 0xFFFFFFFF", 0xFFFFFFFFu},
+  };
+  for (const Case& c : kCases) {
+    device_->FlushDiscarded();  // no deletion inside the load may free a lower name
+    // This OpenAL hands out the lowest free buffer name, so a buffer the failed load left behind
+    // would move the next name on.
+    ALuint probe = 0;
+    alGenBuffers(1, &probe);
+    alDeleteBuffers(1, &probe);
+    EXPECT_EQ(load("rate.wav", CanonicalWav({1, 1, c.rate, 16}, kFourFrames16)), nullptr)
+        << c.name;
+    EXPECT_EQ(alGetError(), AL_NO_ERROR) << c.name << ": an OpenAL error was left behind";
+    ALuint next = 0;
+    alGenBuffers(1, &next);
+    EXPECT_EQ(next, probe) << c.name << ": the refused buffer was not deleted";
+    alDeleteBuffers(1, &next);
+  }
+}
+
 TEST_F(WavLoadSample, EveryFileIsClosedWhetherItLoadsOrNot) {
   int before = OpenFdCount();
   ASSERT_GT(before, 0);
@@ -309,6 +405,36 @@ TEST_F(WavLoadSample, MissingFileGivesNull) {
   for (const Case& c : kCases) {
     EXPECT_EQ(device_->LoadSample(String::FromChars(c.path)), nullptr) << c.name;
     EXPECT_EQ(OpenFdCount(), before) << c.name;
+  }
+}
+
+// A failed load says on standard error which file and why; these loads once failed without a word.
+TEST_F(WavLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* line;
+  };
+  static const Case kCases[] = {
+      {"missing file", "missing.wav", "Cannot load sound \"data/missing.wav\": not found\n"},
+      {"not a WAV file", "text.wav",
+       "Cannot load sound \"data/text.wav\": not an 8- or 16-bit PCM WAV file in 1 or 2 "
+       "channels\n"},
+      {"floating-point samples", "float.wav",
+       "Cannot load sound \"data/float.wav\": not an 8- or 16-bit PCM WAV file in 1 or 2 "
+       "channels\n"},
+      {"rate OpenAL refuses", "rate0.wav",
+       "Cannot load sound \"data/rate0.wav\": OpenAL refused the samples\n"},
+  };
+  ASSERT_TRUE(dir_.Put("text.wav", "hello"));
+  ASSERT_TRUE(dir_.Put("float.wav", Riff(FormatChunk(withFormatTag(3)) + kData)));
+  ASSERT_TRUE(dir_.Put("rate0.wav", CanonicalWav({1, 1, 0, 16}, kFourFrames16)));
+  for (const Case& c : kCases) {
+    gxtkSample* sample = nullptr;
+    std::string line =
+        CapturedStderr([&] { sample = device_->LoadSample(String::FromChars(c.path)); });
+    EXPECT_EQ(sample, nullptr) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
   }
 }
 

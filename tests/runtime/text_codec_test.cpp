@@ -75,16 +75,8 @@ TEST(TextCodec, DecodesIllFormedUtf8ByTheFormulas) {
   static const DecodeCase kCases[] = {
       // a lead byte at the very end is taken as it is
       {"two-byte lead as the last byte", {0xEF, 0xBB, 0xBF, 0x41, 0xC3}, {0x0041, 0x00C3}},
-      {"four-byte lead as the last byte", {0xEF, 0xBB, 0xBF, 0xF0}, {0x00F0}},
-      // one byte after a longer lead: the two-byte formula
+      // one byte after a three-byte lead: the two-byte formula
       {"three-byte lead with one byte after it", {0xEF, 0xBB, 0xBF, 0xE2, 0x82}, {0x0882}},
-      {"four-byte lead with one byte after it", {0xEF, 0xBB, 0xBF, 0xF0, 0x9F}, {0x0C1F}},
-      // two bytes after a four-byte lead: the text ends before it
-      {"four-byte lead with two bytes after it", {0xEF, 0xBB, 0xBF, 0x41, 0xF0, 0x9F, 0x98}, {0x0041}},
-      // leads past 0xF4 end the text once two bytes follow them
-      {"lead 0xF5 with three bytes after it", {0xEF, 0xBB, 0xBF, 0x41, 0xF5, 0x80, 0x80, 0x80, 0x42}, {0x0041}},
-      {"lead 0xFF with two bytes after it", {0xEF, 0xBB, 0xBF, 0xFF, 0x41, 0x42}, {}},
-      {"lead 0xFF with one byte after it", {0xEF, 0xBB, 0xBF, 0xFF, 0x41}, {0x0F81}},
       // continuation patterns are not checked: results wrap modulo 65536
       {"two-byte lead before an ASCII byte", {0xEF, 0xBB, 0xBF, 0xC3, 0x41}, {0x0081}},
       {"stray continuation byte", {0xEF, 0xBB, 0xBF, 0x80, 0x41}, {0xEFC1}},
@@ -95,6 +87,31 @@ TEST(TextCodec, DecodesIllFormedUtf8ByTheFormulas) {
       {"past U+10FFFF", {0xEF, 0xBB, 0xBF, 0xF4, 0x90, 0x80, 0x80}, {0xD800, 0xDC00}},
       {"four-byte lead before ASCII bytes", {0xEF, 0xBB, 0xBF, 0xF0, 0x41, 0x41, 0x41, 0x42},
        {0xDAC0, 0xDC01, 0x0042}},
+  };
+  checkDecoding(kCases, std::size(kCases));
+}
+
+// A byte that starts no sequence of the bytes left becomes U+FFFD on its own, and decoding goes
+// on after it. These rows once stopped the decoding and dropped the rest of the text.
+TEST(TextCodec, Utf8ByteThatStartsNoSequenceBecomesOneReplacementCharacter) {
+  static const DecodeCase kCases[] = {
+      // bytes 0xF5 to 0xFF start nothing
+      {"0xFF between ASCII letters", {0xEF, 0xBB, 0xBF, 0x41, 0xFF, 0x42, 0x43, 0x44},
+       {0x0041, 0xFFFD, 0x0042, 0x0043, 0x0044}},
+      {"lead 0xF5 with three bytes after it", {0xEF, 0xBB, 0xBF, 0x41, 0xF5, 0x41, 0x42, 0x43, 0x44},
+       {0x0041, 0xFFFD, 0x0041, 0x0042, 0x0043, 0x0044}},
+      {"0xFF with one byte after it", {0xEF, 0xBB, 0xBF, 0xFF, 0x41}, {0xFFFD, 0x0041}},
+      {"0xF8 as the last byte", {0xEF, 0xBB, 0xBF, 0x41, 0xF8}, {0x0041, 0xFFFD}},
+      {"two bad bytes in a row", {0xEF, 0xBB, 0xBF, 0xFE, 0xFF, 0x41}, {0xFFFD, 0xFFFD, 0x0041}},
+      {"a bad byte before a well-formed three-byte sequence",
+       {0xEF, 0xBB, 0xBF, 0xF9, 0xE2, 0x82, 0xAC}, {0xFFFD, 0x20AC}},
+      // four-byte leads without their three bytes
+      {"four-byte lead as the last byte", {0xEF, 0xBB, 0xBF, 0x41, 0xF0}, {0x0041, 0xFFFD}},
+      {"four-byte lead with one byte after it", {0xEF, 0xBB, 0xBF, 0xF0, 0x41}, {0xFFFD, 0x0041}},
+      {"four-byte lead with two bytes after it", {0xEF, 0xBB, 0xBF, 0x41, 0xF0, 0x42, 0x43},
+       {0x0041, 0xFFFD, 0x0042, 0x0043}},
+      {"four-byte lead at the end after a whole four-byte sequence",
+       {0xEF, 0xBB, 0xBF, 0xF0, 0x9F, 0x98, 0x80, 0xF4}, {0xD83D, 0xDE00, 0xFFFD}},
   };
   checkDecoding(kCases, std::size(kCases));
 }
@@ -234,6 +251,24 @@ TEST(TextCodec, LoadTextReadsEverySizeAcrossChunkBoundaries) {
     std::rewind(file.get());
     EXPECT_EQ(unitsOf(LoadText(file.get())), units) << c.name;
     EXPECT_TRUE(std::feof(file.get())) << c.name << ": reading goes on until a short read";
+  }
+}
+
+// An endless stream is read only up to the limit the caller gives.
+TEST(TextCodec, LoadTextStopsAtTheLimitItIsGiven) {
+  struct Case {
+    const char* name;
+    int limit;
+  };
+  static const Case kCases[] = {
+      {"nothing", 0}, {"inside the first chunk", 100}, {"exactly one chunk", 4096},
+      {"across chunks", 10001},
+  };
+  for (const Case& c : kCases) {
+    FILE* endless = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(endless, nullptr);
+    EXPECT_EQ(LoadText(endless, c.limit).Length(), c.limit) << c.name;
+    std::fclose(endless);
   }
 }
 
