@@ -1,6 +1,6 @@
 // The breakout example as a whole program on the virtual display: started in a working directory
-// with a copy of its data/ folder, found by its title, read back with ImageMagick's import and
-// driven with xdotool. Its window size and title, the wall, paddle and ball in pixels, a held key
+// without a data/ folder, so it reads the data/ its build placed beside it; found by its title,
+// read back with ImageMagick's import and driven with xdotool. Its window size and title, the wall, paddle and ball in pixels, a held key
 // moving the paddle, Space serving the ball, and Escape ending the program with status 0.
 //
 // The waits poll the screen until what is expected shows up, with generous limits for a loaded
@@ -94,11 +94,9 @@ struct Screen {
   }
 };
 
-// The breakout program in a working directory with its data/ folder, as it is shipped.
-void prepareBreakoutData(const fs::path& folder) {
-  fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "examples" / "breakout" / "data", folder / "data",
-           fs::copy_options::recursive);
-}
+// Nothing in the working directory: the program finds its sounds and the default font in the data/
+// that hurlbane_add_app placed beside it, as a player starting it from anywhere would.
+void prepareNothing(const fs::path& /*folder*/) {}
 
 class BreakoutProgram : public ::testing::Test {
  protected:
@@ -130,7 +128,7 @@ class BreakoutProgram : public ::testing::Test {
     CommandSucceeds(std::string("xdotool ") + action + " --window " + window_ + " " + key);
   }
 
-  GameProcess game_{"breakout", prepareBreakoutData, HURLBANE_BREAKOUT_BINARY};
+  GameProcess game_{"breakout", prepareNothing, HURLBANE_BREAKOUT_BINARY};
   std::string window_;
 };
 

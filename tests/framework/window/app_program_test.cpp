@@ -18,14 +18,15 @@ constexpr int kGuardSeconds = 120;
 constexpr char kStatusMark[] = "exit status ";
 
 struct AppRun {
-  std::string out;  // standard output and standard error
+  std::string out;  // standard output (a test app has no data/, so its font load reports on stderr)
   int status = -1;  // the shell's $?: 124 when the guard ran out, 128 + n after signal n
 };
 
 AppRun runApp(const char* name, const TemporaryFolder& folder) {
   const std::string command = "cd '" + folder.Path().string() +
                               "' && ALSOFT_DRIVERS=null timeout " + std::to_string(kGuardSeconds) +
-                              " '" + HURLBANE_TEST_APPS_DIR + "/app_" + name + "' 2>&1; echo \"" +
+                              " '" + HURLBANE_TEST_APPS_DIR + "/app_" + name +
+                              "' 2>/dev/null; echo \"" +
                               kStatusMark + "$?\"";
   AppRun run;
   run.out = CommandOutput(command);
