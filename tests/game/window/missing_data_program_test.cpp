@@ -7,6 +7,7 @@
 // machine.
 #include "tests/support/game_process.h"
 #include "tests/support/shell_command.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/window_close.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,17 @@ TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    GameProcess game("nodata", [&](const fs::path& folder) { prepareData(c.data, folder); });
+    // The build places a data/ beside the game, which the game reads when its working directory
+    // has none; without any data folder it runs as a copy kept apart from that one.
+    TemporaryFolder apart("nodata-program");
+    std::string program = HURLBANE_GAME_BINARY;
+    if (c.data == Data::NoFolder) {
+      ASSERT_TRUE(apart.Created());
+      program = (apart.Path() / "hurlbane").string();
+      fs::copy_file(HURLBANE_GAME_BINARY, program);
+    }
+    GameProcess game(
+        "nodata", [&](const fs::path& folder) { prepareData(c.data, folder); }, program);
     ASSERT_TRUE(game.Started());
     const std::string found =
         CommandOutput("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +
@@ -168,6 +179,11 @@ TEST(MissingDataProgram, GameRunsSteersAndClosesWithoutItsData) {
     EXPECT_TRUE(WIFEXITED(game.Status())) << "status " << game.Status();
     EXPECT_EQ(WEXITSTATUS(game.Status()), 0);
     EXPECT_EQ(game.Output().find("runtime error"), std::string::npos) << game.Output();
+    if (c.data == Data::NoFolder) {
+      EXPECT_NE(game.Output().find("Cannot load image \"data/vexo_font.png\": not found"),
+                std::string::npos)
+          << "the game found a data folder after all: " << game.Output();
+    }
   }
 }
 
