@@ -37,7 +37,8 @@ constexpr int kGcBlockAlign = 8;
 // sizeMark layout:
 constexpr uint32_t kGcMarkBit = 1u;        // bit 0: marked when equal to gc_current_mark
 constexpr uint32_t kGcSizeMask = ~7u;      // bits 3..31: block size in bytes, a multiple of 8
-                                           // bits 1..2: always 0
+                                           // bits 1..2: always 0 in a live block (the check
+                                           // build marks freed blocks with bit 1)
 
 extern gc_object* gc_free_lists[kGcFreeListCount];
 extern gc_object* gc_all_objects;
@@ -51,6 +52,9 @@ extern std::vector<gc_object*> gc_gray_stack;
 
 void* gc_allocate(int size);
 void gc_release(gc_object* block);
+// Hands a block's memory back (to its free list, or to the system) without touching the counts:
+// gc_release's second half, used alone by the check build's quarantine.
+void gc_return_block(gc_object* block);
 void gc_shade_slow(gc_object* p);
 void gc_mark_now(gc_object* p);
 void gc_collect_step();
@@ -79,8 +83,17 @@ class gc_object {
   static void operator delete(void* block);
 };
 
+#ifdef HURLBANE_GC_CHECK
+#include "runtime/collector_check.h"
+#else
+// Shipped builds: the collector check's hooks (runtime/collector_check.h) compile to nothing.
+inline void gc_check_live(const void*) {}
+inline bool gc_check_retire(gc_object*) { return false; }
+#endif
+
 // The write barrier, inline part: a bit test. The work is out of line in gc_shade_slow.
 inline void gc_shade(gc_object* p) {
+  gc_check_live(p);
   if (p != nullptr && static_cast<int>(p->sizeMark & kGcMarkBit) != gc_current_mark) {
     gc_shade_slow(p);
   }
@@ -108,9 +121,18 @@ class gc_ptr {
   }
 
   T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T& operator*() const { return *p_; }
-  operator T*() const { return p_; }
+  T* operator->() const {
+    gc_check_live(p_);
+    return p_;
+  }
+  T& operator*() const {
+    gc_check_live(p_);
+    return *p_;
+  }
+  operator T*() const {
+    gc_check_live(p_);
+    return p_;
+  }
 
  private:
   T* p_ = nullptr;

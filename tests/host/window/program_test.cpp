@@ -173,6 +173,20 @@ TEST(Program, OutputAndExitCode) {
   }
 }
 
+// In the collector check build, an object whose reference mark_children left out is freed and
+// poisoned; the application's next call on it ends the run with the report naming its class.
+TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
+#ifndef HURLBANE_GC_CHECK
+  GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
+#endif
+  ChildResult result = Child(appPath("forgotten_field"), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+  EXPECT_EQ(result.out,
+            "Tavrik runtime error: ForgottenPayload used after the collector freed it: is every "
+            "reference field shaded in mark_children?\n\n\n")
+      << result.err;
+  EXPECT_EQ(result.exitCode, 70) << result.err;
+}
+
 // A segmentation signal sent by another process is not a fault of the program: it takes its
 // default action and the program ends at once. It was once turned into "Memory access violation",
 // and the jump out of the window system's event code sometimes left a lock held, so that the
