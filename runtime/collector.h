@@ -20,6 +20,10 @@
 //
 // Not provided: finalisation order, weak references, collection at exit (objects alive at the end
 // are never destroyed), thread safety.
+//
+// A build with HURLBANE_GC_CHECK poisons what the sweep frees and holds it back from reuse, so that
+// a use of a freed object (a field mark_children forgot) raises a runtime error naming its class:
+// runtime/collector_check.h. Shipped builds compile its hooks to nothing.
 #pragma once
 
 #include <cstddef>
