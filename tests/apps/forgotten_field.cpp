@@ -20,6 +20,7 @@ namespace {
 // Updates long enough for several collection cycles; if the payload is still in use then, the
 // fault was not caught and the run ends with a message saying so.
 constexpr int kUpdateLimit = 600;
+constexpr int kGarbagePerUpdate = 10;
 
 class ForgetfulApp : public qv_app_App {
  public:
@@ -33,6 +34,9 @@ class ForgetfulApp : public qv_app_App {
   }
 
   int OnUpdate() override {
+    // Garbage keeps the collector cycling, as a real application's allocations do: with fewer
+    // than ten live objects its steps would have no budget at all.
+    for (int i = 0; i < kGarbagePerUpdate; ++i) new Object;
     if (payload->Value() != 7 || ++updates > kUpdateLimit) {
       RaiseError(String::FromChars("the forgotten field was used without being caught"));
     }
