@@ -44,9 +44,9 @@ struct sigaction previousActions[kFaultSignalCount];
 volatile uint32_t pendingFaultCode;
 
 // The exception code for a fault, or 0 for one RunGuarded does not handle. Only the processor's
-// own reports are faults: a signal sent by kill, raise or sigqueue carries an si_code of 0 or less
-// and takes the handling it had before (by default it ends the process). Jumping out of the sender's
-// interruption point instead could abandon the window system's code with its lock held.
+// own reports are faults: a signal sent by kill, raise or sigqueue carries an si_code of 0 or
+// less and takes the handling it had before (by default it ends the process). Jumping out of the
+// interrupted code instead could abandon the window system's code with its lock held.
 uint32_t faultCodeFor(int signal, const siginfo_t* info) {
   if (info->si_code <= 0) return 0;
   if (signal == SIGSEGV || signal == SIGBUS) return kAccessViolationCode;

@@ -123,8 +123,8 @@ TEST_F(CollectorCheck, EveryUseOfAFreedObjectRaisesTheErrorNamingItsClass) {
          gc_mark_now(array.Block());
        },
        "CheckVictim"},
-      {"element of the forgotten array", [](ForgetfulHolder* h, CheckVictim*) { h->numbers[0] = 1; },
-       "Array<int>::Rep"},
+      {"element of the forgotten array",
+       [](ForgetfulHolder* h, CheckVictim*) { h->numbers[0] = 1; }, "Array<int>::Rep"},
       {"length of the forgotten array",
        [](ForgetfulHolder* h, CheckVictim*) { (void)h->numbers.Length(); }, "Array<int>::Rep"},
   };
