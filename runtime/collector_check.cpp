@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
-#include <vector>
 
 namespace {
 
@@ -28,20 +27,24 @@ constexpr int kPoisonSlots = 256;
 // with its own type information, so that the dynamic-type checks of the undefined-behaviour
 // sanitizer still see the class they expect; every slot raises the error.
 struct PoisonTable {
+  PoisonTable* next;  // the next table made; not part of the vtable
   std::ptrdiff_t offsetToTop;
   const std::type_info* type;
   void (*slots[kPoisonSlots])();
 };
 
-// One table per class that has had an object freed; made once, never released.
-std::vector<PoisonTable*> poisonTables;
+// One table per class that has had an object freed, in a list; made once and never released, so
+// that they outlive every poisoned block and stay reachable for the leak checker at exit. (A
+// container with a destructor would free them at exit, under blocks still in the quarantine.)
+PoisonTable* poisonTables;
 
-// The quarantine: a ring of the last kGcQuarantineBlocks freed blocks with their classes.
+// The quarantine: a ring of the last kGcQuarantineBlocks freed blocks with their classes, made at
+// the first free and never released, for the same reason.
 struct QuarantinedBlock {
   gc_object* block;
   const std::type_info* type;
 };
-std::vector<QuarantinedBlock> quarantine;  // kGcQuarantineBlocks entries once the first is freed
+QuarantinedBlock* quarantine;
 int quarantineOldest;
 int quarantineCount;
 
@@ -75,14 +78,15 @@ void poisonedSlot(void* first, void* second) {
 }
 
 const PoisonTable* poisonTableFor(const std::type_info& type) {
-  for (const PoisonTable* table : poisonTables) {
+  for (const PoisonTable* table = poisonTables; table != nullptr; table = table->next) {
     if (*table->type == type) return table;
   }
   auto* table = new PoisonTable;
+  table->next = poisonTables;
   table->offsetToTop = 0;  // single inheritance: every object begins with its gc_object
   table->type = &type;
   for (auto& slot : table->slots) slot = reinterpret_cast<void (*)()>(poisonedSlot);
-  poisonTables.push_back(table);
+  poisonTables = table;
   return table;
 }
 
@@ -118,7 +122,7 @@ __attribute__((no_sanitize("vptr"))) bool gc_check_retire(gc_object* object) {
   std::memcpy(static_cast<void*>(object), &vtable, sizeof vtable);
   object->sizeMark = size | kGcPoisonBit;
 
-  if (quarantine.empty()) quarantine.resize(kGcQuarantineBlocks);
+  if (quarantine == nullptr) quarantine = new QuarantinedBlock[kGcQuarantineBlocks];
   if (quarantineCount == kGcQuarantineBlocks) releaseOldest();
   quarantine[(quarantineOldest + quarantineCount) % kGcQuarantineBlocks] = {object, &type};
   quarantineCount += 1;
