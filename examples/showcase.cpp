@@ -42,15 +42,18 @@ constexpr float kTextLeft = 16;
 constexpr float kLineHeight = 20;
 
 // The state text is the run count in decimal; anything else counts as no runs yet.
-constexpr int kMaxRuns = 999999999;  // stops the count before an int could overflow
+constexpr int kMaxRuns = 999999999;  // the count stops here, well inside an int
 
+// Counts past kMaxRuns read as kMaxRuns. The bound is checked before each digit is taken in, so
+// the product never leaves the int range however long the text is.
 int parseCount(const String& text) {
   int count = 0;
   for (int i = 0; i < text.Length(); ++i) {
     char16_t unit = text.UnitAt(i);
     if (unit < u'0' || unit > u'9') return 0;
-    count = count * 10 + (unit - u'0');
-    if (count > kMaxRuns) return kMaxRuns;
+    const int digit = unit - u'0';
+    if (count > (kMaxRuns - digit) / 10) return kMaxRuns;
+    count = count * 10 + digit;
   }
   return count;
 }

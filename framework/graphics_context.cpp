@@ -8,10 +8,17 @@
 #include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMatrixFloats = 6;  // ix, iy, jx, jy, tx, ty
-constexpr int kMatrixStackFloats = kMatrixStackDepth * kMatrixFloats;
+constexpr int kApplicationMatrixFloats = kMatrixStackDepth * kMatrixFloats;
+constexpr int kMatrixStackFloats = (kMatrixStackDepth + kFrameworkMatrixSlots) * kMatrixFloats;
+// A scissor rectangle reaches the device as ints, and the device computes height - y - h. Each
+// value is clamped to +-2^24 (exact in a float, and far past any window) so that the conversion is
+// defined and that sum cannot overflow.
+constexpr float kScissorLimit = 16777216.0f;
 // Every frame starts drawing in opaque white with alpha blending.
 constexpr float kFrameStartColor = 255;
 constexpr float kFrameStartAlpha = 1;
@@ -124,6 +131,19 @@ int qv_graphics_SetBlend(int blend) {
   return 0;
 }
 
+namespace {
+
+// Truncated toward zero and clamped into -kScissorLimit .. kScissorLimit; the caller screens NaN.
+int scissorInt(float value) {
+  if (value >= kScissorLimit) return static_cast<int>(kScissorLimit);
+  if (value <= -kScissorLimit) return -static_cast<int>(kScissorLimit);
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+// The context keeps the floats as given; the device gets a valid rectangle: a negative size
+// counts as empty, and a NaN anywhere makes the whole rectangle empty.
 int qv_graphics_SetScissor(float x, float y, float w, float h) {
   qv_app_RequireDevice(graphicsContext);
   qv_graphics_GraphicsContext* context = graphicsContext;
@@ -131,8 +151,14 @@ int qv_graphics_SetScissor(float x, float y, float w, float h) {
   context->scissorY = y;
   context->scissorWidth = w;
   context->scissorHeight = h;
-  context->device->SetScissor(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
-                              static_cast<int>(h));
+  if (std::isnan(x) || std::isnan(y) || std::isnan(w) || std::isnan(h)) {
+    context->device->SetScissor(0, 0, 0, 0);
+    return 0;
+  }
+  int width = scissorInt(w);
+  int height = scissorInt(h);
+  context->device->SetScissor(scissorInt(x), scissorInt(y), width < 0 ? 0 : width,
+                              height < 0 ? 0 : height);
   return 0;
 }
 
@@ -171,11 +197,13 @@ int qv_graphics_Transform(float a, float b, float c, float d, float e, float f) 
 
 int qv_graphics_Translate(float x, float y) { return qv_graphics_Transform(1, 0, 0, 1, x, y); }
 
-int qv_graphics_PushMatrix() {
-  qv_app_RequireDevice(graphicsContext);
+namespace {
+
+// Saves the current matrix unless that would take the stack past limitFloats.
+void pushMatrix(int limitFloats) {
   qv_graphics_GraphicsContext* context = graphicsContext;
   int top = context->matrixTop;
-  if (top + kMatrixFloats > kMatrixStackFloats) raiseDrawingError(kMatrixStackOverflowMessage);
+  if (top + kMatrixFloats > limitFloats) raiseDrawingError(kMatrixStackOverflowMessage);
   float* saved = context->matrixStack.Data() + top;
   saved[0] = context->ix;
   saved[1] = context->iy;
@@ -184,6 +212,18 @@ int qv_graphics_PushMatrix() {
   saved[4] = context->tx;
   saved[5] = context->ty;
   context->matrixTop = top + kMatrixFloats;
+}
+
+}  // namespace
+
+int qv_graphics_PushMatrix() {
+  qv_app_RequireDevice(graphicsContext);
+  pushMatrix(kApplicationMatrixFloats);
+  return 0;
+}
+
+int qv_graphics_PushDrawingMatrix() {
+  pushMatrix(kMatrixStackFloats);
   return 0;
 }
 

@@ -19,7 +19,11 @@
 class gxtkGraphics;
 class qv_graphics_Image;
 
-constexpr int kMatrixStackDepth = 32;  // saved matrices; six floats each
+constexpr int kMatrixStackDepth = 32;  // saved matrices an application may push; six floats each
+// One more slot, which only the framework's own push (qv_graphics_PushDrawingMatrix, for an image
+// frame or a glyph drawn under a transform) reaches: an application within kMatrixStackDepth
+// levels never sees the overflow error from inside a draw.
+constexpr int kFrameworkMatrixSlots = 1;
 
 // The runtime error messages of the drawing framework (context, images, text), in one list. Each
 // says what to change; the frame-cut message keeps its fixed text.
@@ -71,6 +75,9 @@ int qv_graphics_SetMatrix(float ix, float iy, float jx, float jy, float tx, floa
 int qv_graphics_Transform(float ix, float iy, float jx, float jy, float tx, float ty);
 int qv_graphics_Translate(float x, float y);
 int qv_graphics_PushMatrix();
+// Pushes like qv_graphics_PushMatrix, but may use the slot kept for the framework's drawing. For
+// the framework's own draws only, each popping its push before it returns.
+int qv_graphics_PushDrawingMatrix();
 int qv_graphics_PopMatrix();
 int qv_graphics_SyncMatrix();
 int qv_graphics_ClearScreen(float r, float g, float b);

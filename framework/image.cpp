@@ -92,20 +92,27 @@ qv_graphics_Image* qv_graphics_Image::Cut(int x, int y, int w, int h, int frameC
   width = w;
   height = h;
   frames = Array<qv_graphics_Frame*>(frameCount);
+  // Frames are laid out row by row inside the source's own area: its first frame's rectangle on
+  // the surface, which need not start at (0, 0) (a cut of a cut, a padded strip). Positions are
+  // surface coordinates, compared in 64 bits so that no sum overflows.
   qv_graphics_Frame* first = from->frames.Get(0);
-  int cx = first->x + x;
-  int cy = first->y + y;
+  const int64_t areaLeft = first->x;
+  const int64_t areaTop = first->y;
+  const int64_t areaRight = areaLeft + from->width;
+  const int64_t areaBottom = areaTop + from->height;
+  int64_t cx = areaLeft + x;
+  int64_t cy = areaTop + y;
   for (int i = 0; i < frames.Length(); ++i) {
-    if (cx + width > from->width) {
-      cx = first->x;
+    if (cx + width > areaRight) {
+      cx = areaLeft;
       cy += height;
     }
-    if (cx + width > from->width || cy + height > from->height) {
+    if (cx < areaLeft || cy < areaTop || cx + width > areaRight || cy + height > areaBottom) {
       raiseImageError(kImageFrameOutsideSurfaceMessage);
     }
     qv_graphics_Frame* frame = new qv_graphics_Frame;
-    frame->x = cx;
-    frame->y = cy;
+    frame->x = static_cast<int>(cx);
+    frame->y = static_cast<int>(cy);
     frames.Set(i, frame);
     cx += width;
   }
@@ -148,7 +155,7 @@ int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y)
   }
   // The frame is drawn in local coordinates with its handle on (x, y), so rotation and scale act
   // around that point; the restored matrix is left dirty and goes to the device again next draw.
-  qv_graphics_PushMatrix();
+  qv_graphics_PushDrawingMatrix();
   qv_graphics_Transform(1, 0, 0, 1, left, top);
   qv_graphics_SyncMatrix();
   addFrame(device, image, f, 0, 0);

@@ -5,6 +5,7 @@
 #include "framework/keys.h"
 #include "framework/list.h"
 #include "framework/text.h"
+#include "runtime/clock_millis.h"
 #include "runtime/random.h"
 
 #include <cmath>
@@ -95,10 +96,15 @@ const String& lengthText(int32_t runMillis) {
   return lengthLine.text;
 }
 
-// trunc(r * 10000 + base + 5000), computed in double and truncated toward zero.
-int32_t flipTimeAfter(double base, float r) {
-  return static_cast<int32_t>(static_cast<double>(r) * kFlipRangeMillis + base + kFlipMinMillis);
+// trunc(r * 10000 + base + 5000), computed in double and truncated toward zero, as a clock reading:
+// base counts from 0 to 2^32 - 1 and the sum wraps modulo 2^32 like the clock.
+int32_t flipTimeAfter(int32_t base, float r) {
+  return WrapMillis(static_cast<double>(r) * kFlipRangeMillis + MillisCount(base) + kFlipMinMillis);
 }
+
+// True in the first frame whose clock reading lies past due; compared by difference, so that the
+// rows and reversals keep their rhythm when the clock wraps after 2^31 ms.
+bool isPast(int32_t now, int32_t due) { return MillisBetween(due, now) > 0; }
 
 }  // namespace
 
@@ -124,6 +130,23 @@ qv_main_Drovex::qv_main_Drovex() {
   keepArea = new qv_main_zolRect();
   keepArea->Set(kKeepLeft, kKeepTop, kKeepWidth, kKeepHeight);
   rowInterval = kRowInterval;
+  suspendedAt = 0;
+}
+
+int qv_main_Drovex::OnSuspend() {
+  suspendedAt = qv_app_ElapsedMillis();
+  return 0;
+}
+
+// The time spent suspended is no part of the run: the run's start and its row and reversal times
+// move on by it, so the run length excludes it and the timers do not all fire at once.
+int qv_main_Drovex::OnResume() {
+  if (dead != 0) return 0;
+  const int32_t away = MillisBetween(suspendedAt, qv_app_ElapsedMillis());
+  runTime = AddMillis(runTime, away);
+  nextRowTime = AddMillis(nextRowTime, away);
+  nextFlipTime = AddMillis(nextFlipTime, away);
+  return 0;
 }
 
 void qv_main_Drovex::mark_children() {
@@ -198,12 +221,12 @@ void qv_main_Drovex::PlayFrame() {
     const float reach = player->size * 0.5f + block->size * 0.5f;
     if (std::fabs(at->x - p->x) < reach && std::fabs(at->y - p->y) < reach && dead == 0) {
       dead = 1;
-      runTime = now - runTime;
+      runTime = MillisBetween(runTime, now);
     }
 #endif
   }
 
-  if (now > nextRowTime) {
+  if (isPast(now, nextRowTime)) {
     const float depth = static_cast<float>(static_cast<double>(RandomFraction()) * kDepthRange +
                                            kDepthMin);
     for (int column = 0; column < kColumnCount; ++column) {
@@ -212,10 +235,10 @@ void qv_main_Drovex::PlayFrame() {
         blocks->Append((new qv_main_Block())->Init(x, rowY, kBlockSize, depth));
       }
     }
-    nextRowTime = now + rowInterval;
+    nextRowTime = AddMillis(now, rowInterval);
   }
 
-  if (now > nextFlipTime) {
+  if (isPast(now, nextFlipTime)) {
     fallVelocity->Set(0, 0 - fallVelocity->y);
     rowY = kFieldHeight - rowY;
     nextFlipTime = flipTimeAfter(now, RandomFraction());

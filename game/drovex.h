@@ -6,7 +6,8 @@
 //   (new qv_main_Drovex)->CreateAppDevice();
 //
 // Every speed is in pixels per rendered frame; only the row interval, the reversal times and the
-// run's length follow the clock (qv_app_ElapsedMillis). All random decisions come from
+// run's length follow the clock (qv_app_ElapsedMillis), less the time spent suspended. Clock
+// readings wrap modulo 2^32 and are compared by their difference. All random decisions come from
 // RandomFraction, in a fixed order: one at construction, one per ResetRun, 22 per row (the depth,
 // then one per column from left to right), one per reversal.
 #pragma once
@@ -30,6 +31,10 @@ class qv_main_Drovex : public qv_app_App {
   // Sets the update rate to 60, then starts the first run.
   int OnCreate() override;
   int OnUpdate() override;
+  // Note the clock when the window loses its activation; OnResume moves the run's start and its
+  // row and reversal times on by the time spent away.
+  int OnSuspend() override;
+  int OnResume() override;
   // One frame of play, or one frame of the end-of-run screen.
   int OnRender() override;
 
@@ -49,6 +54,7 @@ class qv_main_Drovex : public qv_app_App {
   gc_ptr<qv_main_Vec2D> camera;   // always (320, 240): world and screen coordinates coincide
   gc_ptr<qv_main_zolRect> keepArea;  // a block whose position leaves it is dropped from play
   int32_t rowInterval;
+  int32_t suspendedAt;            // the clock at the last OnSuspend
 
  private:
   void PlayFrame();

@@ -7,6 +7,7 @@
 #include "host/host_platform.h"
 #include "host/input.h"
 #include "host/program_entry.h"
+#include "runtime/clock_millis.h"
 #include "runtime/collector.h"
 
 #include <cstdlib>
@@ -24,6 +25,8 @@ gxtkApp* hostApp = nullptr;
 int (*hostRunLoop)() = nullptr;
 
 namespace {
+
+constexpr double kMillisPerSecond = 1000;
 
 int runHostApp() {
   hostApp->Run();
@@ -160,7 +163,9 @@ int gxtkApp::SetUpdateRate(int hertz) {
   return 0;
 }
 
-int gxtkApp::ElapsedMillis() { return static_cast<int>(hostPlatform->Time() * 1000.0); }
+// Wraps modulo 2^32 after 24.8 days of running instead of converting out of the int range;
+// differences between two readings stay right across the wrap.
+int gxtkApp::ElapsedMillis() { return WrapMillis(hostPlatform->Time() * kMillisPerSecond); }
 int gxtkApp::ReservedQuery() { return 0; }
 int gxtkApp::OnCreate() { return 0; }
 int gxtkApp::OnSuspend() { return 0; }

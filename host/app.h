@@ -31,6 +31,8 @@ class gxtkApp : public gxtkObject {
   virtual int SaveState(String state);
   virtual String LoadString(String path);
   virtual int SetUpdateRate(int hertz);
+  // Milliseconds on the platform clock, modulo 2^32 (runtime/clock_millis.h): compare readings by
+  // their difference.
   virtual int ElapsedMillis();
   virtual int ReservedQuery();
   virtual int OnCreate();

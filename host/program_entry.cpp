@@ -23,6 +23,11 @@ void* alContext = nullptr;
 namespace {
 
 constexpr int kStartFailureExitCode = -1;
+// After a reported runtime error the run failed, and a script or a test that starts the program
+// must see that; 70 is the conventional status of an internal software error, apart from the
+// start-up failure's 255 and from the 1 that many other failures give. A closed window gives 0.
+constexpr int kRuntimeErrorExitCode = 70;
+constexpr int kClosedExitCode = 0;
 // The OpenGL driver allocates and frees megabytes in every frame (vertex uploads, binned
 // triangles). If the heap hands them back to the system, every frame faults fresh pages in again:
 // with a software renderer that was more than half of a busy frame. Freed memory is kept for reuse
@@ -104,7 +109,8 @@ void closeAudio() {
 
 // Resets the framework, creates the application and runs the main loop. A runtime error (a thrown
 // const char*; a thrown char* is caught by the same handler) abandons the rest and is reported.
-void runApplication() {
+// Returns the exit status: kRuntimeErrorExitCode after a report, else kClosedExitCode.
+int runApplication() {
   try {
     RunGuarded(InitFrameworkGlobals);
     MarkFrameworkGlobals();
@@ -112,7 +118,9 @@ void runApplication() {
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
   } catch (const char* message) {
     std::puts(RuntimeErrorReport(message).ToCString());
+    return kRuntimeErrorExitCode;
   }
+  return kClosedExitCode;
 }
 
 }  // namespace
@@ -130,9 +138,9 @@ int RunProgram(int /*argc*/, char** /*argv*/) {
   InstallGlfwPlatform(window);
 
   openAudio();
-  runApplication();
+  int exitCode = runApplication();
 
   closeAudio();
   glfwTerminate();
-  return 0;
+  return exitCode;
 }

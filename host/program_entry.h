@@ -15,5 +15,6 @@ extern void* alDevice;              // the OpenAL device (ALCdevice*), null when
 extern void* alContext;             // the OpenAL context (ALCcontext*), null when none was made
 
 // The whole program: window, audio, framework reset, AppMain, main loop, error report, shutdown.
-// Returns 0; exits with -1 when the window system or the window cannot be started.
+// Returns 0 when the window was closed and 70 after a reported runtime error; exits with -1 when
+// the window system or the window cannot be started.
 int RunProgram(int argc, char** argv);

@@ -62,12 +62,23 @@ class Array {
     return *this;
   }
 
-  int Length() const { return rep_->elementCount; }
-  T* Data() const { return rep_->Elements(); }
+  // Check builds stop at a block the collector has freed (runtime/collector_check.h).
+  int Length() const {
+    gc_check_live(rep_);
+    return rep_->elementCount;
+  }
+  T* Data() const {
+    gc_check_live(rep_);
+    return rep_->Elements();
+  }
   Rep* Block() const { return rep_; }
 
-  T Get(int i) const { return rep_->Elements()[i]; }
+  T Get(int i) const {
+    gc_check_live(rep_);
+    return rep_->Elements()[i];
+  }
   void Set(int i, T value) {
+    gc_check_live(rep_);
     if constexpr (kArrayHoldsReferences<T>) gc_shade(value);
     rep_->Elements()[i] = value;
   }
@@ -75,6 +86,7 @@ class Array {
   // Element access for numbers and characters; reference arrays store through Set.
   template <class U = T, std::enable_if_t<!kArrayHoldsReferences<U>, int> = 0>
   U& operator[](int i) const {
+    gc_check_live(rep_);
     return rep_->Elements()[i];
   }
 

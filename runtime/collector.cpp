@@ -66,6 +66,7 @@ void sweep() {
       continue;
     }
     *link = object->chain;
+    if (gc_check_retire(object)) continue;  // check builds keep the block, poisoned
     sweepDestroying = true;
     delete object;  // the deleting destructor hands the block to gc_release
     sweepDestroying = false;
@@ -126,6 +127,13 @@ __attribute__((no_sanitize("vptr"))) void* gc_allocate(int size) {
 
 void gc_release(gc_object* block) {
   int size = static_cast<int>(block->sizeMark & kGcSizeMask);
+  gc_return_block(block);
+  gc_object_count -= 1;
+  gc_allocated_bytes -= size;
+}
+
+void gc_return_block(gc_object* block) {
+  int size = static_cast<int>(block->sizeMark & kGcSizeMask);
   if (size >= kGcSmallBlockLimit) {
     std::free(block);
   } else {
@@ -133,8 +141,6 @@ void gc_release(gc_object* block) {
     block->chain = gc_free_lists[sizeClass];
     gc_free_lists[sizeClass] = block;
   }
-  gc_object_count -= 1;
-  gc_allocated_bytes -= size;
 }
 
 void gc_shade_slow(gc_object* p) {
@@ -144,6 +150,7 @@ void gc_shade_slow(gc_object* p) {
 }
 
 void gc_mark_now(gc_object* p) {
+  gc_check_live(p);
   if (p == nullptr || static_cast<int>(p->sizeMark & kGcMarkBit) == gc_current_mark) return;
   gc_marked_count += 1;
   p->sizeMark ^= kGcMarkBit;

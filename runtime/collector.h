@@ -20,6 +20,10 @@
 //
 // Not provided: finalisation order, weak references, collection at exit (objects alive at the end
 // are never destroyed), thread safety.
+//
+// A build with HURLBANE_GC_CHECK poisons what the sweep frees and holds it back from reuse, so that
+// a use of a freed object (a field mark_children forgot) raises a runtime error naming its class:
+// runtime/collector_check.h. Shipped builds compile its hooks to nothing.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +41,8 @@ constexpr int kGcBlockAlign = 8;
 // sizeMark layout:
 constexpr uint32_t kGcMarkBit = 1u;        // bit 0: marked when equal to gc_current_mark
 constexpr uint32_t kGcSizeMask = ~7u;      // bits 3..31: block size in bytes, a multiple of 8
-                                           // bits 1..2: always 0
+                                           // bits 1..2: always 0 in a live block (the check
+                                           // build marks freed blocks with bit 1)
 
 extern gc_object* gc_free_lists[kGcFreeListCount];
 extern gc_object* gc_all_objects;
@@ -51,6 +56,9 @@ extern std::vector<gc_object*> gc_gray_stack;
 
 void* gc_allocate(int size);
 void gc_release(gc_object* block);
+// Hands a block's memory back (to its free list, or to the system) without touching the counts:
+// gc_release's second half, used alone by the check build's quarantine.
+void gc_return_block(gc_object* block);
 void gc_shade_slow(gc_object* p);
 void gc_mark_now(gc_object* p);
 void gc_collect_step();
@@ -79,8 +87,17 @@ class gc_object {
   static void operator delete(void* block);
 };
 
+#ifdef HURLBANE_GC_CHECK
+#include "runtime/collector_check.h"
+#else
+// Shipped builds: the collector check's hooks (runtime/collector_check.h) compile to nothing.
+inline void gc_check_live(const void*) {}
+inline bool gc_check_retire(gc_object*) { return false; }
+#endif
+
 // The write barrier, inline part: a bit test. The work is out of line in gc_shade_slow.
 inline void gc_shade(gc_object* p) {
+  gc_check_live(p);
   if (p != nullptr && static_cast<int>(p->sizeMark & kGcMarkBit) != gc_current_mark) {
     gc_shade_slow(p);
   }
@@ -108,9 +125,18 @@ class gc_ptr {
   }
 
   T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T& operator*() const { return *p_; }
-  operator T*() const { return p_; }
+  T* operator->() const {
+    gc_check_live(p_);
+    return p_;
+  }
+  T& operator*() const {
+    gc_check_live(p_);
+    return *p_;
+  }
+  operator T*() const {
+    gc_check_live(p_);
+    return p_;
+  }
 
  private:
   T* p_ = nullptr;

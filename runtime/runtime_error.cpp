@@ -43,8 +43,12 @@ struct sigaction previousActions[kFaultSignalCount];
 // Set by the handler just before it jumps back into RunGuarded; read there.
 volatile uint32_t pendingFaultCode;
 
-// The exception code for a fault, or 0 for one RunGuarded does not handle.
+// The exception code for a fault, or 0 for one RunGuarded does not handle. Only the processor's
+// own reports are faults: a signal sent by kill, raise or sigqueue carries an si_code of 0 or
+// less and takes the handling it had before (by default it ends the process). Jumping out of the
+// interrupted code instead could abandon the window system's code with its lock held.
 uint32_t faultCodeFor(int signal, const siginfo_t* info) {
+  if (info->si_code <= 0) return 0;
   if (signal == SIGSEGV || signal == SIGBUS) return kAccessViolationCode;
   if (signal == SIGFPE && info->si_code == FPE_INTDIV) return kIntegerDivideByZeroCode;
   return 0;

@@ -10,8 +10,11 @@
 // RunGuarded turns an invalid memory access (SIGSEGV, SIGBUS) and an integer division by zero
 // (SIGFPE with FPE_INTDIV) inside its routine into the messages of FaultMessage: it abandons the
 // routine, writes the bare message with puts and throws it. Destructors of the abandoned frames do
-// not run. Other faults are passed on to whatever handled them before. Only program entry catches
-// runtime errors.
+// not run. Other faults, and these signals when another process or raise sent them, are passed on
+// to whatever handled them before. Only program entry catches runtime errors.
+//
+// The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
+// reported as "Integer divide by zero" too: better than the crash it would otherwise be.
 #pragma once
 
 #include "runtime/string.h"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,8 @@ TEST(GraphicsContext, ConstructionValues) {
   EXPECT_EQ(c->scissorY, 0);
   EXPECT_EQ(c->scissorWidth, 0);
   EXPECT_EQ(c->scissorHeight, 0);
-  ASSERT_EQ(c->matrixStack.Length(), 192);
+  // 32 application matrices and the one slot kept for the framework's own push, six floats each.
+  ASSERT_EQ(c->matrixStack.Length(), 198);
   for (int i = 0; i < c->matrixStack.Length(); ++i) EXPECT_EQ(c->matrixStack[i], 0) << i;
 }
 
@@ -183,6 +186,42 @@ TEST_F(DrawingTest, SettersStoreAndForwardAtOnce) {
     ExpectArgs(device->calls[0], c.deviceArgs, c.name);
     EXPECT_EQ(c.read(context), c.stored) << c.name;
   }
+}
+
+// Values a float holds but an int does not, and NaN, once reached the device through undefined
+// conversions, and the device's height - y - h overflowed. The device now always gets a valid
+// rectangle: each value clamped to +-2^24, a negative size empty, a NaN anywhere all empty.
+TEST_F(DrawingTest, ScissorOutOfRangeReachesTheDeviceAsAValidRectangle) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kLimit = 16777216.0f;
+  struct Case {
+    const char* name;
+    float x, y, w, h;
+    std::vector<float> deviceArgs;
+  };
+  static const Case kCases[] = {
+      {"past the int range", 3e9f, -3e9f, 5e9f, 1e20f, {kLimit, -kLimit, kLimit, kLimit}},
+      {"infinite size", 0, 0, kInf, kInf, {0, 0, kLimit, kLimit}},
+      {"infinite position", -kInf, kInf, 10, 10, {-kLimit, kLimit, 10, 10}},
+      {"negative size is empty", 10, 20, -5, -1e12f, {10, 20, 0, 0}},
+      {"NaN position", kNaN, 0, 100, 100, {0, 0, 0, 0}},
+      {"NaN size", 0, 0, 100, kNaN, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    device->calls.clear();
+    qv_graphics_SetScissor(c.x, c.y, c.w, c.h);
+    ASSERT_EQ(device->Ops(), (std::vector<std::string>{"SetScissor"})) << c.name;
+    ExpectArgs(device->calls[0], c.deviceArgs, c.name);
+    // The device's own sum for OpenGL's bottom-left origin stays inside the int range.
+    const long long bottom = static_cast<long long>(kHeight) - static_cast<long long>(
+        device->calls[0].args[1]) - static_cast<long long>(device->calls[0].args[3]);
+    EXPECT_GT(bottom, static_cast<long long>(INT_MIN)) << c.name;
+    EXPECT_LT(bottom, static_cast<long long>(INT_MAX)) << c.name;
+  }
+  // The context keeps what the application gave.
+  qv_graphics_SetScissor(3e9f, 1, 2, 3);
+  EXPECT_EQ(context->scissorX, 3e9f);
 }
 
 TEST_F(DrawingTest, DeviceSizeComesFromTheDevice) {

@@ -3,11 +3,13 @@
 // recording OpenGL.
 #include "framework/image.h"
 
+#include "framework/text.h"
 #include "host/surface.h"
 #include "tests/framework/drawing_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,71 @@ TEST_F(ImageTest, CutFrameOutsideTheSourceRaises) {
   }
 }
 
+// A source whose own frame does not start at the surface's (0, 0): its cuts are checked against
+// its own area. They were once checked against the source's size as if it began at (0, 0), so
+// that cuts inside it were refused.
+TEST_F(ImageTest, CutOfASourceAwayFromTheSurfaceOriginStaysInsideThatSource) {
+  // The 16 x 16 quarter cut at (16, 16) of the unpadded 32 x 32 sheet, or the 34 x 34 sheet loaded
+  // with PadX and PadY, whose area is 32 x 32 at (1, 1).
+  enum class Source { Quarter, PaddedSheet };
+  struct Case {
+    const char* name;
+    Source source;
+    int x, y, w, h, frameCount;
+    std::vector<FramePosition> frames;  // empty: "Image frame outside surface"
+  };
+  static const Case kCases[] = {
+      {"8 x 8 at (0, 0) of the quarter", Source::Quarter, 0, 0, 8, 8, 1, {{16, 16}}},
+      {"the quarter's four 8 x 8 frames", Source::Quarter, 0, 0, 8, 8, 4,
+       {{16, 16}, {24, 16}, {16, 24}, {24, 24}}},
+      {"the whole area of the padded sheet", Source::PaddedSheet, 0, 0, 32, 32, 1, {{1, 1}}},
+      {"16 x 16 frames of the padded sheet", Source::PaddedSheet, 16, 16, 16, 16, 1, {{17, 17}}},
+      // outside the source's area
+      {"a fifth frame of the quarter", Source::Quarter, 0, 0, 8, 8, 5, {}},
+      {"left of the quarter, though inside the surface", Source::Quarter, -8, 0, 8, 8, 1, {}},
+      {"above the quarter, though inside the surface", Source::Quarter, 0, -8, 8, 8, 1, {}},
+      {"one pixel wider than the padded area", Source::PaddedSheet, 0, 0, 33, 32, 1, {}},
+      {"one pixel taller than the padded area", Source::PaddedSheet, 0, 0, 32, 33, 1, {}},
+  };
+  WritePng(folder, "sheet.png", 32, 32);
+  WritePng(folder, "sheet34.png", 34, 34);
+  for (const Case& c : kCases) {
+    Image* source = nullptr;
+    if (c.source == Source::Quarter) {
+      Image* sheet = qv_graphics_LoadImage(String::FromChars("sheet.png"), 1, 0);
+      ASSERT_NE(sheet, nullptr);
+      source = sheet->CutImage(16, 16, 16, 16, 1, 0);
+    } else {
+      source = qv_graphics_LoadImage(String::FromChars("sheet34.png"), 1,
+                                     Image::PadX | Image::PadY);
+    }
+    ASSERT_NE(source, nullptr) << c.name;
+    Image* cut = nullptr;
+    std::string raised =
+        RaisedMessage([&] { cut = source->CutImage(c.x, c.y, c.w, c.h, c.frameCount, 0); });
+    if (c.frames.empty()) {
+      EXPECT_EQ(raised, "Image frame outside surface") << c.name;
+      continue;
+    }
+    EXPECT_EQ(raised, "") << c.name;
+    ASSERT_NE(cut, nullptr) << c.name;
+    ExpectPositions(cut, c.frames, c.name);
+  }
+}
+
+// The 32 x 10 area of a 34 x 10 strip loaded with PadX, which once read "Image frame outside
+// surface".
+TEST_F(ImageTest, CutOfTheWholeAreaOfAPaddedStrip) {
+  WritePng(folder, "padded.png", 34, 10);
+  Image* padded = qv_graphics_LoadImage(String::FromChars("padded.png"), 1, Image::PadX);
+  ASSERT_NE(padded, nullptr);
+  ASSERT_EQ(padded->Width(), 32);
+  Image* cut = nullptr;
+  EXPECT_EQ(RaisedMessage([&] { cut = padded->CutImage(0, 0, 32, 10, 1, 0); }), "");
+  ASSERT_NE(cut, nullptr);
+  ExpectPositions(cut, {{1, 0}}, "the padded strip's area");
+}
+
 TEST_F(ImageTest, CutImageOfAStripGivesNull) {
   WritePng(folder, "strip.png", 32, 16);
   Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 2, 0);
@@ -264,6 +331,43 @@ TEST_F(ImageTest, DrawImageUnderAMatrixDrawsInLocalSpaceAndLeavesMatrixDirty) {
   qv_graphics_DrawRect(0, 0, 1, 1);
   ASSERT_EQ(device->Count("SetMatrix"), 2);
   EXPECT_EQ(device->CallsOf("SetMatrix")[1].args, (std::vector<float>{2, 0, 0, 2, 0, 0}));
+}
+
+// An application may push all 32 matrices; an image or a text drawn under a transform then
+// pushes one more of its own, into the slot kept for it. That push once raised "Matrix stack
+// overflow" in a program that had made only 32 pushes.
+TEST_F(ImageTest, DrawingUnderThirtyTwoApplicationPushesKeepsItsOwnSlot) {
+  WritePng(folder, "strip.png", 32, 16);
+  Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 2, 0);
+  ASSERT_NE(strip, nullptr);
+  std::filesystem::copy_file(std::filesystem::path(HURLBANE_SOURCE_DIR) / "data" / "vexo_font.png",
+                             folder.Data("vexo_font.png"));
+  qv_graphics_UseDefaultFont();
+  ASSERT_NE(context->font.get(), nullptr);
+  struct Case {
+    const char* name;
+    void (*draw)(Image* strip);
+    int drawnFrames;
+  };
+  static const Case kCases[] = {
+      {"an image frame", [](Image* strip) { qv_graphics_DrawImage(strip, 1, 10, 10); }, 1},
+      {"a line of text", [](Image*) { qv_graphics_DrawText(String::FromChars("HI"), 0, 0, 0, 0); },
+       2},
+  };
+  for (const Case& c : kCases) {
+    BeginFrame();
+    qv_graphics_SetMatrix(2, 0, 0, 2, 0, 0);  // a transform: the draw pushes its own matrix
+    for (int i = 0; i < kMatrixStackDepth; ++i) qv_graphics_PushMatrix();
+    ASSERT_EQ(context->matrixTop, kMatrixStackDepth * 6) << c.name;
+    EXPECT_EQ(RaisedMessage([&] { c.draw(strip); }), "") << c.name;
+    EXPECT_EQ(device->Count("DrawSurfaceRect"), c.drawnFrames) << c.name;
+    EXPECT_EQ(context->matrixTop, kMatrixStackDepth * 6) << c.name << ": the draw pops its push";
+    EXPECT_EQ(context->ix, 2) << c.name << ": the application's matrix is back";
+    // The kept slot is no application's: the 33rd push still raises.
+    EXPECT_EQ(RaisedMessage([] { qv_graphics_PushMatrix(); }), kMatrixStackOverflowMessage)
+        << c.name;
+    qv_graphics_EndRender();
+  }
 }
 
 TEST_F(ImageTest, DrawImageFrameOutOfRangeRaises) {

@@ -677,6 +677,103 @@ TEST_F(GamePlay, SecondReversalTurnsTheFallDownAgain) {
 }
 
 // -----------------------------------------------------------------------------------------------
+// Suspension and the clock's wrap
+
+// Unfocused for 30 s after 6 s of play: the run goes on as if the 30 s had not passed. The time
+// away once counted towards the run, and the row and reversal due during it fired at once.
+TEST_F(GamePlay, TimeSpentSuspendedIsNoPartOfTheRun) {
+  Create(1000);
+  ASSERT_EQ(game->nextFlipTime, 8070);
+  Frame(7000);
+  ASSERT_EQ(game->nextRowTime, 8000);
+  hostApp->Suspend();
+  platform.now = secondsAt(37000);
+  hostApp->Resume();
+
+  EXPECT_EQ(game->runTime, 31000) << "the run's start moves on by the 30 s away";
+  EXPECT_EQ(game->nextRowTime, 38000);
+  EXPECT_EQ(game->nextFlipTime, 38070);
+
+  const uint32_t seedBefore = randomSeed;
+  Frame(37500);
+  EXPECT_EQ(randomSeed, seedBefore) << "no row and no reversal fall due on resume";
+  EXPECT_EQ(game->fallVelocity->y, 1);
+  EXPECT_EQ(game->nextRowTime, 38000);
+
+  Frame(38001);
+  EXPECT_EQ(game->nextRowTime, 39001) << "rows go on at their rhythm";
+
+  // A block on the player ends the run: 6.5 s of play, not 36.5 s.
+  AddBlock(game->player->position->x, game->player->position->y, 0.5f);
+  Frame(37500 + 1000);
+  ASSERT_EQ(game->dead, 1);
+  EXPECT_EQ(game->runTime, 7500);
+}
+
+// A suspension on the end-of-run screen leaves the run's length alone.
+TEST_F(GamePlay, SuspensionAfterTheRunEndedKeepsItsLength) {
+  Create(1000);
+  game->dead = 1;
+  game->runTime = 4321;
+  hostApp->Suspend();
+  platform.now = secondsAt(60000);
+  hostApp->Resume();
+  EXPECT_EQ(game->runTime, 4321);
+}
+
+// A clock value whose millisecond count, modulo 2^32, is ms (which may lie past 2^31).
+double secondsAtCount(double ms) { return ms / 1000.0 + 0.0002; }
+
+// Across 2^31 ms (24.8 days) the clock turns negative. The game compares by difference, so rows
+// and reversals keep their rhythm; it once flooded the screen with a row every frame (or, with the
+// clock stuck at INT_MIN, never spawned again) and converted an out-of-range reversal time.
+TEST_F(GamePlay, RowsAndReversalsKeepTheirRhythmAcrossTheClocksWrap) {
+  const double start = 2147483648.0 - 2500;  // 2.5 s before 2^31 ms
+  platform.now = secondsAtCount(start);
+  hostApp->PerformCreate();
+  const int32_t startReading = static_cast<int32_t>(start);
+  ASSERT_EQ(game->runTime, startReading);
+  EXPECT_EQ(game->nextFlipTime,
+            static_cast<int32_t>(static_cast<uint32_t>(kSecondDraw * 10000 + start + 5000)))
+      << "the first reversal wraps like the clock: 7070 ms after the start";
+
+  struct Step {
+    const char* name;
+    double at;       // ms after the start
+    bool row;        // a row spawns in this frame
+    int flipSign;    // the fall's direction after the frame
+  };
+  static const Step kSteps[] = {
+      {"first frame past the start", 1, true, 1},
+      {"before the row interval", 500, false, 1},
+      {"second row, before 2^31", 1002, true, 1},
+      {"first frame past 2^31: the row that is due", 2501, true, 1},
+      {"no flood: none in the next frame", 2600, false, 1},
+      {"the next row, the clock negative", 3502, true, 1},
+      {"the reading equals the reversal time: a row, no reversal", 7070, true, 1},
+      {"past it: the fall reverses", 7071, false, -1},
+      {"a second later: one row more, no second reversal", 8071, true, -1},
+  };
+  for (const Step& step : kSteps) {
+    const int32_t rowBefore = game->nextRowTime;
+    const double ms = start + step.at;
+    platform.now = secondsAtCount(ms);
+    const int32_t now = hostApp->ElapsedMillis();
+    platform.PollEvents();
+    hostApp->PerformUpdate();
+    hostApp->PerformRender();
+    if (step.row) {
+      EXPECT_EQ(game->nextRowTime, static_cast<int32_t>(static_cast<uint32_t>(now) + 1000u))
+          << step.name;
+    } else {
+      EXPECT_EQ(game->nextRowTime, rowBefore) << step.name;
+    }
+    EXPECT_EQ(game->fallVelocity->y, step.flipSign) << step.name;
+    ASSERT_EQ(game->dead, 0) << step.name;
+  }
+}
+
+// -----------------------------------------------------------------------------------------------
 // End of a run
 
 TEST(RunLengthText, SecondsAsFromFloatShowsThem) {

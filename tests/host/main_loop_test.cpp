@@ -150,6 +150,49 @@ TEST_F(MainLoop, ElapsedMillisTruncates) {
   }
 }
 
+// Past 2^31 ms (24.8 days) the count wraps modulo 2^32 instead of sticking at INT_MIN, which
+// stopped every timer; the clock values keep half a millisecond off the truncation boundary.
+TEST_F(MainLoop, ElapsedMillisWrapsAroundModulo2To32) {
+  struct Case {
+    const char* name;
+    double clock;
+    int millis;
+  };
+  static const Case kCases[] = {
+      {"last count below 2^31", 2147483.6475, 2147483647},
+      {"2^31 ms", 2147483.6485, -2147483647 - 1},
+      {"2^31 + 1 ms", 2147483.6495, -2147483647},
+      {"just under 2^32 ms", 4294967.2955, -1},
+      {"2^32 ms starts again at 0", 4294967.2965, 0},
+      {"2^32 + 5 ms", 4294967.3015, 5},
+      {"three wraps and 7 ms", 3 * 4294967.296 + 0.0075, 7},
+  };
+  for (const Case& c : kCases) {
+    platform.now = c.clock;
+    EXPECT_EQ(app->ElapsedMillis(), c.millis) << c.name;
+  }
+
+  // Differences taken modulo 2^32 stay right across the wrap.
+  struct Span {
+    const char* name;
+    double from, to;
+    int millis;
+  };
+  static const Span kSpans[] = {
+      {"across 2^31", 2147483.6385, 2147483.6585, 20},
+      {"across 2^32", 4294967.2905, 4294967.3105, 20},
+  };
+  for (const Span& span : kSpans) {
+    platform.now = span.from;
+    const int before = app->ElapsedMillis();
+    platform.now = span.to;
+    const int after = app->ElapsedMillis();
+    EXPECT_EQ(static_cast<int>(static_cast<unsigned>(after) - static_cast<unsigned>(before)),
+              span.millis)
+        << span.name;
+  }
+}
+
 // -----------------------------------------------------------------------------------------------
 // Catch-up
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,30 @@ int raiseEmptyError() { RaiseError(String()); }
 int sendFloatingPointSignal() {
   std::raise(SIGFPE);  // not a division: a sent signal, which RunGuarded does not handle
   return 0;
+}
+
+// Sent, not faulted: these carry an si_code of 0 or less and must not become runtime errors.
+int raiseSegmentationSignal() {
+  std::raise(SIGSEGV);
+  return 0;
+}
+
+int killWithBusSignal() {
+  kill(getpid(), SIGBUS);
+  return 0;
+}
+
+// The quotient does not fit in an int; the processor traps it like a zero divisor. The sanitizer
+// build would stop on the overflow before the trap, so its check is off here.
+volatile int smallestInt = INT_MIN;
+volatile int minusOne = -1;
+
+__attribute__((no_sanitize("signed-integer-overflow"))) int divideSmallestIntByMinusOne() {
+  return smallestInt / minusOne;
+}
+
+__attribute__((no_sanitize("signed-integer-overflow"))) int remainderOfSmallestIntByMinusOne() {
+  return smallestInt % minusOne;
 }
 
 // What program entry does: run guarded, and report a caught runtime error.
@@ -116,6 +141,11 @@ TEST(RuntimeError, GuardedFaultsAndRaisedErrorsReachTheReport) {
        "Memory access violation\nTavrik runtime error: Memory access violation\n\n\n"},
       {"integer division by zero", [] { runAndReport(divideByZero); },
        "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n"},
+      {"INT_MIN / -1 traps like a zero divisor", [] { runAndReport(divideSmallestIntByMinusOne); },
+       "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n"},
+      {"INT_MIN % -1 traps like a zero divisor",
+       [] { runAndReport(remainderOfSmallestIntByMinusOne); },
+       "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n"},
       {"a second fault after the first is caught too",
        [] {
          runAndReport(storeThroughNull);
@@ -156,6 +186,9 @@ TEST(RuntimeError, OtherFaultsAreNotHandled) {
   };
   static const Case kCases[] = {
       {"a sent floating-point signal", sendFloatingPointSignal},
+      // Once converted into "Memory access violation": a signal from outside is no fault of ours.
+      {"a raised segmentation signal", raiseSegmentationSignal},
+      {"a bus signal sent with kill", killWithBusSignal},
       {"a fault on a thread other than the guarded one", faultOnAnotherThread},
   };
   for (const Case& c : kCases) {

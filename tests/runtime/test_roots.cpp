@@ -21,6 +21,9 @@ void FinishCycle() {
 void CollectEverything() {
   FinishCycle();
   FinishCycle();
+#ifdef HURLBANE_GC_CHECK
+  gc_check_release_quarantine();  // freed blocks back with the allocator, as in a shipped build
+#endif
 }
 
 int ChainLength(int limit) {

@@ -16,7 +16,9 @@ void AddRoot(gc_object* root);
 void FinishCycle();
 
 // Finishes two cycles: afterwards only objects reachable from testRoots are alive, nothing is
-// marked but the non-null roots, and they are the whole gray stack.
+// marked but the non-null roots, and they are the whole gray stack. In a collector check build
+// the freed blocks then leave the quarantine, oldest first, as a shipped build's sweep hands them
+// back.
 void CollectEverything();
 
 // The number of objects on the chain of live objects, counting at most limit of them (so a chain

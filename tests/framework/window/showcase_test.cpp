@@ -104,6 +104,8 @@ TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
       {"a count is carried on", "41", "42"},
       {"the next run counts on from the saved one", nullptr, "43"},
       {"a state that is not a count starts again", "many", "1"},
+      // Once multiplied past the int range before the bound was checked: a negative count.
+      {"a count past the int range stays at the bound", "3000000000", "999999999"},
   };
   const fs::path state = folder_.Path() / ".tavrikstate";
   for (const Case& c : kCases) {

@@ -140,11 +140,12 @@ TEST(Program, OutputAndExitCode) {
     const char* errContains;  // nullptr: standard error is not checked
   };
   static const Case kCases[] = {
-      // Runtime errors end the run with a report and exit code 0.
+      // Runtime errors end the run with a report and exit code 70: the run failed. (They once
+      // ended with 0, a failure reported as success.)
       {"divide by zero in OnUpdate", "divide_by_zero", {{"ALSOFT_DRIVERS", "null"}},
-       "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n", 0, nullptr},
+       "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n", 70, nullptr},
       {"raise in OnCreate gives only the report", "raise_in_create", {{"ALSOFT_DRIVERS", "null"}},
-       "Tavrik runtime error: Raised in OnCreate\n\n\n", 0, nullptr},
+       "Tavrik runtime error: Raised in OnCreate\n\n\n", 70, nullptr},
       // The window closed by the application ends the program normally.
       {"window closed after 5 frames", "quit_after_frames",
        {{"ALSOFT_DRIVERS", "null"}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}}, "", 0, nullptr},
@@ -159,7 +160,7 @@ TEST(Program, OutputAndExitCode) {
        {{"ALSOFT_DRIVERS", "no_such_driver"}},
        "alcOpenDevice failed\nInteger divide by zero\n"
        "Tavrik runtime error: Integer divide by zero\n\n\n",
-       0, nullptr},
+       70, nullptr},
   };
   for (const Case& c : kCases) {
     ChildResult result = Child(appPath(c.app), c.env).Finish();
@@ -170,6 +171,40 @@ TEST(Program, OutputAndExitCode) {
           << c.name << "\nstandard error:\n" << result.err;
     }
   }
+}
+
+// In the collector check build, an object whose reference mark_children left out is freed and
+// poisoned; the application's next call on it ends the run with the report naming its class.
+TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
+#ifndef HURLBANE_GC_CHECK
+  GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
+#endif
+  ChildResult result = Child(appPath("forgotten_field"), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+  EXPECT_EQ(result.out,
+            "Tavrik runtime error: ForgottenPayload used after the collector freed it: is every "
+            "reference field shaded in mark_children?\n\n\n")
+      << result.err;
+  EXPECT_EQ(result.exitCode, 70) << result.err;
+}
+
+// A segmentation signal sent by another process is not a fault of the program: it takes its
+// default action and the program ends at once. It was once turned into "Memory access violation",
+// and the jump out of the window system's event code sometimes left a lock held, so that the
+// shutdown after the report hung.
+TEST(Program, ASentSegmentationSignalEndsTheProgramWithoutAReport) {
+  Child child(appPath("quit_after_frames"), {{"ALSOFT_DRIVERS", "null"}});
+  ASSERT_GT(child.Pid(), 0);
+  std::string window = shownWindow(child.Pid());
+  kill(child.Pid(), window.empty() ? SIGKILL : SIGSEGV);
+  ChildResult result = child.Finish();
+
+  ASSERT_FALSE(window.empty()) << "no window titled HURLBANE\n" << result.err;
+  EXPECT_EQ(result.out.find("Memory access violation"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("runtime error"), std::string::npos) << result.out;
+  // The default action (or, in the sanitizer build, the sanitizer's report) ends the process; the
+  // test's own guard would end a hung one with SIGKILL.
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.exitCode, -SIGKILL) << "the program did not end: killed by the test's guard";
 }
 
 // -----------------------------------------------------------------------------------------------
