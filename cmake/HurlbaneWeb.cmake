@@ -14,6 +14,7 @@
 
 set(HURLBANE_TESTS OFF)
 set(HURLBANE_BENCH OFF)
+option(HURLBANE_WEB_STRESS "Build the drawing stress program as a page too" OFF)
 
 # stb_image is one header of plain C; only its folder is taken from the build machine, never
 # /usr/include itself, whose C library headers would shadow Emscripten's.
@@ -139,13 +140,14 @@ const bool windowSet = SetAppWindow(\"${WEB_TITLE}\", ${WEB_WIDTH}, ${WEB_HEIGHT
     set(HURLBANE_WEB_KEYS "${WEB_KEYS}")
   endif()
   configure_file("${PROJECT_SOURCE_DIR}/web/page.html" "${stage}/${target}.html" @ONLY)
-  add_custom_command(TARGET ${target} POST_BUILD
+  add_custom_target(${target}_web_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html" "${out}/${target}.html"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.css"
       "${out}/page.css"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.js"
       "${out}/page.js"
-    VERBATIM)
+    COMMENT "Copying the page of ${target}" VERBATIM)
+  add_dependencies(${target}_web_page ${target})
 endfunction()
 
 # The pages this repository builds: the game, every example, and the test applications that
@@ -157,11 +159,21 @@ function(hurlbane_web_default_apps)
     hurlbane_web_app(showcase TITLE "SHOWCASE" DATA "${PROJECT_SOURCE_DIR}/data"
       KEYS "<kbd>Space</kbd> sound &middot; <kbd>M</kbd> music on and off &middot; move the mouse over the canvas")
   endif()
-  foreach(name divide_by_zero raise_in_create)
-    add_executable(web_${name} "${PROJECT_SOURCE_DIR}/tests/apps/${name}.cpp"
-      "${PROJECT_SOURCE_DIR}/host/main.cpp")
+  # The desktop's test applications that end in a runtime error, and those of tests/web.
+  file(GLOB web_test_apps CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/web/apps/*.cpp")
+  foreach(source "${PROJECT_SOURCE_DIR}/tests/apps/divide_by_zero.cpp"
+                 "${PROJECT_SOURCE_DIR}/tests/apps/raise_in_create.cpp" ${web_test_apps})
+    get_filename_component(name "${source}" NAME_WE)
+    add_executable(web_${name} "${source}" "${PROJECT_SOURCE_DIR}/host/main.cpp")
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)
     hurlbane_web_app(web_${name} TITLE "${name}")
   endforeach()
+  # The drawing stress program, for comparing the browser with the desktop (scripts/web-measure).
+  if(HURLBANE_WEB_STRESS)
+    add_executable(stress "${PROJECT_SOURCE_DIR}/bench/programs/stress.cpp"
+      "${PROJECT_SOURCE_DIR}/host/main.cpp")
+    target_link_libraries(stress PRIVATE hurlbane_engine)
+    hurlbane_web_app(stress TITLE "STRESS")
+  endif()
 endfunction()
 cmake_language(DEFER CALL hurlbane_web_default_apps)

@@ -1,9 +1,10 @@
 // The page's side of an application built for the web: the Module settings the program's script
 // reads when it loads, its standard output (to the console, and a runtime error's report under the
-// canvas too), the title and canvas size the program announces, and the keyboard focus.
+// canvas too), the title and canvas size the program announces, and the keyboard focus. Settings
+// in a Module object made before this script runs are kept where these do not replace them.
 'use strict';
 
-var Module = (function() {
+var Module = Object.assign(window.Module || {}, (function() {
   var reportPrefix = 'Tavrik runtime error: ';
   var canvas = document.getElementById('canvas');
   var title = document.getElementById('title');
@@ -45,4 +46,4 @@ var Module = (function() {
     },
     onProgramEnd: function() { status.textContent = 'The program has ended.'; },
   };
-})();
+})());
