@@ -135,5 +135,43 @@ class KeyEchoPage(unittest.TestCase):
                 self.assertEqual(b.output()[before:], [])
 
 
+class ActivationEchoPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = harness.WebServer()
+        cls.browser = harness.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.stop()
+
+    def test_losing_focus_suspends_and_regaining_it_resumes_without_a_burst(self):
+        b = self.browser
+        b.open(self.server.url("web_activation_echo.html"))
+        time.sleep(0.5)
+        # A page in the background runs slowly; only the updates after the return count.
+        before = len(b.output())
+        b.script("window.dispatchEvent(new FocusEvent('blur'))")
+        self.assertTrue(b.wait_for("return Module.output.includes('suspend')", 5))
+        swaps = b.script("return hurlbaneProbe.swaps.length")
+        time.sleep(1.0)
+        self.assertEqual(b.script("return hurlbaneProbe.swaps.length"), swaps,
+                         "nothing is drawn while suspended")
+        b.script("window.dispatchEvent(new FocusEvent('focus'))")
+        self.assertTrue(b.wait_for("return Module.output.includes('resume')", 5))
+        time.sleep(0.5)
+        lines = b.output()[before:]
+        events = [line for line in lines if not line.startswith("updates")]
+        self.assertEqual(events, ["suspend", "resume"])
+        suspended = lines[lines.index("suspend") + 1:lines.index("resume")]
+        self.assertTrue(all(line == "updates 0" for line in suspended), suspended)
+        # A second away would be worth 60 updates; the clock restarts instead, so the first frame
+        # after the return does not come after the most a frame may catch up (7).
+        after = [int(line.split()[1]) for line in lines[lines.index("resume") + 1:]]
+        self.assertGreater(len(after), 5, "frames are drawn again")
+        self.assertLess(after[0], 7, after)
+        self.assertGreater(b.script("return hurlbaneProbe.swaps.length"), swaps + 5)
+
 if __name__ == "__main__":
     unittest.main()
