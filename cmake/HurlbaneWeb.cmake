@@ -54,7 +54,8 @@ function(hurlbane_web_host_sources sources_var)
   list(APPEND sources
     ${PROJECT_SOURCE_DIR}/host/web_platform.cpp
     ${PROJECT_SOURCE_DIR}/host/web_state_file.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp)
+    ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp
+    ${PROJECT_SOURCE_DIR}/host/web_null_guard.cpp)
   set(${sources_var} ${sources} PARENT_SCOPE)
 endfunction()
 

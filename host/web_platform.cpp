@@ -17,6 +17,7 @@
 #include "host/host_platform.h"
 #include "host/input.h"
 #include "host/program_entry.h"
+#include "host/web_null_guard.h"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
@@ -185,7 +186,10 @@ class WebPlatform : public HostPlatform {
     emscripten_sleep(static_cast<unsigned>(std::ceil(seconds * 1000.0)));
   }
 
+  // Also where a store through a null pointer in the pass before is found: the poll starts every
+  // pass that runs updates.
   void PollEvents() override {
+    CheckNullGuard();
     gxtkInput* input = hostApp != nullptr ? hostApp->input : nullptr;
     for (int i = 0; i < queued; ++i) {
       const PageEvent& event = queue[i];
@@ -222,6 +226,7 @@ class WebPlatform : public HostPlatform {
   // The browser shows what was drawn once control returns to it; the loop goes on at the next
   // animation frame, so the page gets control back after every rendered frame.
   void SwapBuffers() override {
+    CheckNullGuard();
     glfwSwapBuffers(window);
     waitForFrame(kFrameWaitLimitMillis);
   }
@@ -362,6 +367,7 @@ void WebPlatform::Track(GLFWwindow* newWindow) {
 }  // namespace
 
 void InstallGlfwPlatform(GLFWwindow* window) {
+  ArmNullGuard();
   webPlatform.Track(window);
   hostPlatform = &webPlatform;
 }

@@ -21,6 +21,9 @@ class RuntimeErrorPages(unittest.TestCase):
          ["Integer divide by zero", "Tavrik runtime error: Integer divide by zero", "", ""]),
         ("web_raise_in_create.html",
          ["Tavrik runtime error: Raised in OnCreate", "", ""]),
+        # A store through a null pointer does not trap in WebAssembly; the null guard finds it.
+        ("web_null_write.html",
+         ["Memory access violation", "Tavrik runtime error: Memory access violation", "", ""]),
     ]
 
     @classmethod
