@@ -3,8 +3,8 @@
 // events, the page's visibility and focus as the window's activation, and waits that return to
 // the browser (Asyncify), so the unchanged main loop never holds the page.
 //
-// The page's events arrive whenever the browser runs them, which is only while the loop sleeps or
-// waits for a frame; they are queued here and handed to the input device at PollEvents, as the
+// The page's events arrive whenever the browser runs them, which is only while the loop sleeps,
+// waits or yields after a frame; they are queued here and handed to the input device at PollEvents, as the
 // desktop's window callbacks run only inside its event poll. Keys carry GLFW 3 key codes into the
 // input device, so they get the same host numbers as on the desktop.
 //
@@ -31,10 +31,6 @@ namespace {
 // The page's events between two polls. Typing and holding keys brings a few per frame; a full
 // queue drops what comes after (a key then reads as it was before the dropped event).
 constexpr int kEventQueueSize = 256;
-
-// A frame wait ends at the next animation frame, or after this long when the browser shows none
-// (a hidden page gets no animation frames; its timers still run, throttled).
-constexpr int kFrameWaitLimitMillis = 100;
 
 constexpr const char* kCanvasTarget = "#canvas";
 
@@ -146,26 +142,28 @@ int typedCharacter(const char* key) {
   return codePoint;
 }
 
-// Ends at the next animation frame, when the page is hidden or loses focus, or after the limit.
+// Returns to the browser for one turn of its event loop: it shows what was drawn, runs the page's
+// events and comes back at once. A message to the page itself is used, not a zero timeout, which
+// browsers stretch to 4 ms when timeouts follow each other, nor an animation frame: drawing outside
+// an animation frame's callback and then waiting for the next one showed every second frame only.
 // The hook onSwap, when the page sets one, sees every buffer swap (frame pacing is measured so).
-EM_ASYNC_JS(void, waitForFrame, (int limitMillis), {
+EM_ASYNC_JS(void, yieldToBrowser, (), {
   if (Module['onSwap']) Module['onSwap'](performance.now());
   await new Promise(function(resolve) {
-    var done = false;
-    var timer = 0;
-    function finish() {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      document.removeEventListener('visibilitychange', finish);
-      window.removeEventListener('blur', finish);
-      resolve();
-    }
-    timer = setTimeout(finish, limitMillis);
-    document.addEventListener('visibilitychange', finish);
-    window.addEventListener('blur', finish);
-    requestAnimationFrame(finish);
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { resolve(); };
+    channel.port2.postMessage(0);
   });
+});
+
+// Returns to the browser until wakeWaiter is called: the next event of the page.
+EM_ASYNC_JS(void, waitForWake, (), {
+  await new Promise(function(resolve) { Module['hurlbaneWake'] = resolve; });
+  Module['hurlbaneWake'] = null;
+});
+
+EM_JS(void, wakeWaiter, (), {
+  if (Module['hurlbaneWake']) Module['hurlbaneWake']();
 });
 
 EM_JS(int, pageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
@@ -209,9 +207,11 @@ class WebPlatform : public HostPlatform {
     queued = 0;
   }
 
-  // Nothing arrives while the loop holds the browser: the wait is one frame's.
+  // Returns to the browser until one of the page's events (a key, a button, a change of
+  // visibility or focus) has come, then runs the queued ones.
   void WaitEvents() override {
-    waitForFrame(kFrameWaitLimitMillis);
+    if (queued == 0 && !activationChanged) waitForWake();
+    activationChanged = false;
     PollEvents();
   }
 
@@ -223,12 +223,12 @@ class WebPlatform : public HostPlatform {
     *height = window != nullptr ? clientHeight : 0;
   }
 
-  // The browser shows what was drawn once control returns to it; the loop goes on at the next
-  // animation frame, so the page gets control back after every rendered frame.
+  // The browser shows what was drawn once control returns to it, so the page gets control back
+  // after every rendered frame.
   void SwapBuffers() override {
     CheckNullGuard();
     glfwSwapBuffers(window);
-    waitForFrame(kFrameWaitLimitMillis);
+    yieldToBrowser();
   }
 
   void InstallCallbacks() override {}
@@ -248,6 +248,13 @@ class WebPlatform : public HostPlatform {
   void Push(EventKind kind, int code, int action) {
     if (queued == kEventQueueSize) return;
     queue[queued++] = PageEvent{kind, code, action};
+    wakeWaiter();
+  }
+
+  // The page was hidden or shown, or lost or gained the focus: the loop's next pass must see it.
+  void ActivationChanged() {
+    activationChanged = true;
+    wakeWaiter();
   }
 
   // What the desktop's window system does when its window loses activation: held keys and
@@ -273,6 +280,7 @@ class WebPlatform : public HostPlatform {
   bool closeRequested = false;
   bool visible = true;   // kept by the visibilitychange event
   bool focused = true;   // kept by the window's focus and blur events
+  bool activationChanged = false;  // since the last WaitEvents
   int clientWidth = 0, clientHeight = 0;  // the canvas, fixed once the window is made
   double cursorX = 0, cursorY = 0;        // canvas pixels, kept by mouse motion over the canvas
   PageEvent queue[kEventQueueSize];
@@ -332,12 +340,14 @@ EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void*) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   webPlatform.visible = !event->hidden;
   if (!webPlatform.visible) webPlatform.ReleaseHeld();
+  webPlatform.ActivationChanged();
   return EM_FALSE;
 }
 
 EM_BOOL onFocus(int eventType, const EmscriptenFocusEvent*, void*) {
   webPlatform.focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
   if (!webPlatform.focused) webPlatform.ReleaseHeld();
+  webPlatform.ActivationChanged();
   return EM_FALSE;
 }
 
