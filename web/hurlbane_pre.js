@@ -17,20 +17,33 @@ var hurlbaneFaultCodes = [
   {pattern: /out of bounds|null function|signature mismatch/i, code: 0xC0000005},
 ];
 
-Module['quit'] = function(status, toThrow) {
-  if (typeof WebAssembly == 'object' && toThrow instanceof WebAssembly.RuntimeError) {
-    for (var i = 0; i < hurlbaneFaultCodes.length; ++i) {
-      if (hurlbaneFaultCodes[i].pattern.test(toThrow.message)) {
-        console.error(toThrow);
-        Module['_hurlbane_web_report_fault'](hurlbaneFaultCodes[i].code);
-        if (Module['onProgramEnd']) Module['onProgramEnd']();
-        return;
-      }
+// Reports a trap as its fault; answers whether the error was one.
+function hurlbaneReportTrap(error) {
+  if (typeof WebAssembly != 'object' || !(error instanceof WebAssembly.RuntimeError)) return false;
+  for (var i = 0; i < hurlbaneFaultCodes.length; ++i) {
+    if (hurlbaneFaultCodes[i].pattern.test(error.message)) {
+      console.error(error);
+      Module['_hurlbane_web_report_fault'](hurlbaneFaultCodes[i].code);
+      if (Module['onProgramEnd']) Module['onProgramEnd']();
+      return true;
     }
   }
+  return false;
+}
+
+// A trap in code the browser called (a timer, an event) reaches the runtime's quit.
+Module['quit'] = function(status, toThrow) {
+  if (hurlbaneReportTrap(toThrow)) return;
   if (Module['onProgramEnd']) Module['onProgramEnd']();
   throw toThrow;
 };
+
+// A trap in code resumed after a wait for a promise is that promise's unhandled rejection.
+if (typeof window == 'object') {
+  window.addEventListener('unhandledrejection', function(event) {
+    if (hurlbaneReportTrap(event.reason)) event.preventDefault();
+  });
+}
 
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   if (typeof location == 'undefined' || typeof ENV == 'undefined') return;
