@@ -13,6 +13,7 @@ import struct
 import tempfile
 import threading
 import time
+import unittest
 import zlib
 
 from selenium import webdriver
@@ -145,6 +146,20 @@ class Browser:
         self.driver.quit()
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class PageTestCase(unittest.TestCase):
+    """Tests that share one server and one browser across a class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = WebServer()
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.stop()
 
 
 class Image:

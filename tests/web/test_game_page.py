@@ -30,17 +30,7 @@ def end_screen(p):
             all(band >= 20 for band in p["bandWhite"]))
 
 
-class GamePage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.WebServer()
-        cls.browser = harness.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.stop()
-
+class GamePage(harness.PageTestCase):
     def setUp(self):
         self.browser.open(self.server.url("hurlbane.html"))
 

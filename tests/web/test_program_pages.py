@@ -13,7 +13,7 @@ REPORT_LIMIT_SECONDS = 10
 ECHO_LIMIT_SECONDS = 5
 
 
-class RuntimeErrorPages(unittest.TestCase):
+class RuntimeErrorPages(harness.PageTestCase):
     # Standard output of each program, line by line, exactly as on the desktop.
     CASES = [
         # The division traps in WebAssembly; the page's script turns the trap into the fault.
@@ -25,16 +25,6 @@ class RuntimeErrorPages(unittest.TestCase):
         ("web_null_write.html",
          ["Memory access violation", "Tavrik runtime error: Memory access violation", "", ""]),
     ]
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.WebServer()
-        cls.browser = harness.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.stop()
 
     def test_report_is_written_to_the_console_and_shown_under_the_canvas(self):
         b = self.browser
@@ -63,7 +53,7 @@ class RuntimeErrorPages(unittest.TestCase):
         self.assertEqual(b.output(), [])
 
 
-class KeyEchoPage(unittest.TestCase):
+class KeyEchoPage(harness.PageTestCase):
     # (what WebDriver types, the host key number the program sees, the character it types or 0)
     CASES = [
         # Arrows and the navigation keys queue their code + 65536 as the desktop does.
@@ -94,16 +84,10 @@ class KeyEchoPage(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = harness.WebServer()
-        cls.browser = harness.Browser()
+        super().setUpClass()
         cls.browser.open(cls.server.url("web_key_echo.html"))
         # A page taller than the window, so that a key acting on the page would scroll it.
         cls.browser.script("document.body.style.height = '5000px'")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.stop()
 
     def test_keys_reach_the_program_with_the_desktop_host_numbers(self):
         b = self.browser
@@ -138,17 +122,7 @@ class KeyEchoPage(unittest.TestCase):
                 self.assertEqual(b.output()[before:], [])
 
 
-class ActivationEchoPage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = harness.WebServer()
-        cls.browser = harness.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.stop()
-
+class ActivationEchoPage(harness.PageTestCase):
     def test_losing_focus_suspends_and_regaining_it_resumes_without_a_burst(self):
         b = self.browser
         b.open(self.server.url("web_activation_echo.html"))
