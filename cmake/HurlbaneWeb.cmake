@@ -136,13 +136,15 @@ const bool windowSet = SetAppWindow(\"${WEB_TITLE}\", ${WEB_WIDTH}, ${WEB_HEIGHT
   if(WEB_HEIGHT GREATER 0)
     set(HURLBANE_WEB_HEIGHT ${WEB_HEIGHT})
   endif()
-  set(HURLBANE_WEB_KEYS "Keyboard and mouse go to the program. Sound starts at the first key or click.")
+  set(HURLBANE_WEB_KEYS
+    "Keyboard and mouse go to the program. Sound starts at the first key or click.")
   if(DEFINED WEB_KEYS)
     set(HURLBANE_WEB_KEYS "${WEB_KEYS}")
   endif()
   configure_file("${PROJECT_SOURCE_DIR}/web/page.html" "${stage}/${target}.html" @ONLY)
   add_custom_target(${target}_web_page ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html" "${out}/${target}.html"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html"
+      "${out}/${target}.html"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.css"
       "${out}/page.css"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.js"
@@ -151,14 +153,16 @@ const bool windowSet = SetAppWindow(\"${WEB_TITLE}\", ${WEB_WIDTH}, ${WEB_HEIGHT
   add_dependencies(${target}_web_page ${target})
 endfunction()
 
-# The pages this repository builds: the game, every example, and the test applications that
-# tests/web drives in the browser. Runs once the top CMakeLists.txt has made their targets.
+# The pages this repository builds: the game, the showcase example, and the test applications
+# that tests/web drives in the browser. Runs once the top CMakeLists.txt has made their targets.
 function(hurlbane_web_default_apps)
-  hurlbane_web_app(hurlbane TITLE "HURLBANE" WIDTH 640 HEIGHT 480
-    KEYS "<kbd>&larr;</kbd> <kbd>&uarr;</kbd> <kbd>&rarr;</kbd> <kbd>&darr;</kbd> dodge the blocks &middot; hold <kbd>R</kbd> to play again")
+  set(keys "<kbd>&larr;</kbd> <kbd>&uarr;</kbd> <kbd>&rarr;</kbd> <kbd>&darr;</kbd>")
+  string(APPEND keys " dodge the blocks &middot; hold <kbd>R</kbd> to play again")
+  hurlbane_web_app(hurlbane TITLE "HURLBANE" WIDTH 640 HEIGHT 480 KEYS "${keys}")
   if(TARGET showcase)
-    hurlbane_web_app(showcase TITLE "SHOWCASE" DATA "${PROJECT_SOURCE_DIR}/data"
-      KEYS "<kbd>Space</kbd> sound &middot; <kbd>M</kbd> music on and off &middot; move the mouse over the canvas")
+    set(keys "<kbd>Space</kbd> sound &middot; <kbd>M</kbd> music on and off")
+    string(APPEND keys " &middot; move the mouse over the canvas")
+    hurlbane_web_app(showcase TITLE "SHOWCASE" DATA "${PROJECT_SOURCE_DIR}/data" KEYS "${keys}")
   endif()
   # The desktop's test applications that end in a runtime error, and those of tests/web.
   file(GLOB web_test_apps CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/web/apps/*.cpp")

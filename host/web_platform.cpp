@@ -4,9 +4,9 @@
 // the browser (Asyncify), so the unchanged main loop never holds the page.
 //
 // The page's events arrive whenever the browser runs them, which is only while the loop sleeps,
-// waits or yields after a frame; they are queued here and handed to the input device at PollEvents, as the
-// desktop's window callbacks run only inside its event poll. Keys carry GLFW 3 key codes into the
-// input device, so they get the same host numbers as on the desktop.
+// waits or yields after a frame; they are queued here and handed to the input device at
+// PollEvents, as the desktop's window callbacks run only inside its event poll. Keys carry GLFW 3
+// key codes into the input device, so they get the same host numbers as on the desktop.
 //
 // Not done: joysticks (the browser's gamepads are not read; they report no axes and no buttons),
 // and closing: a page is never closed from inside, so the loop runs until RequestWindowClose.
