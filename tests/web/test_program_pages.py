@@ -150,5 +150,21 @@ class ActivationEchoPage(harness.PageTestCase):
         self.assertLess(after[0], 7, after)
         self.assertGreater(b.script("return hurlbaneProbe.swaps.length"), swaps + 5)
 
+class EventDrivenPage(harness.PageTestCase):
+    def test_with_no_update_rate_the_program_renders_only_after_page_events(self):
+        b = self.browser
+        b.open(self.server.url("web_event_driven.html"))
+        time.sleep(0.5)
+        idle = len(b.output())
+        time.sleep(0.5)
+        self.assertEqual(len(b.output()), idle, "no event, no render: %s" % b.output())
+        b.hold_key("a", 0.1)
+        self.assertTrue(b.wait_for("return Module.output.length > %d" % idle, 5),
+                        "a key wakes the loop, which renders")
+        after_key = len(b.output())
+        time.sleep(0.5)
+        self.assertEqual(len(b.output()), after_key)
+
+
 if __name__ == "__main__":
     unittest.main()
