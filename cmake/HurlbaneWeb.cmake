@@ -8,8 +8,9 @@
 # own). Open mygame.html through any web server of the page's own origin.
 #
 # What changes from the desktop build: host/web_platform.cpp and host/web_state_file.cpp stand in
-# for their GLFW and file counterparts; the main loop runs unchanged and yields to the browser
-# through Asyncify wherever it sleeps or swaps buffers. Tests and benchmarks are not built here:
+# for their GLFW and file counterparts, and host/web_fault_report.cpp and host/web_null_guard.cpp
+# report the faults that WebAssembly raises as traps or not at all; the main loop runs unchanged
+# and yields to the browser through Asyncify wherever it sleeps, waits or swaps buffers. Tests and benchmarks are not built here:
 # tests/web drives the pages in a real browser instead.
 
 set(HURLBANE_TESTS OFF)
