@@ -1,7 +1,8 @@
 # hurlbane_add_app: one function that makes an application on the engine, in this tree, after
 # add_subdirectory or FetchContent of it, and after find_package(Hurlbane).
 #
-#   hurlbane_add_app(NAME SOURCES file... [TITLE text] [WIDTH n] [HEIGHT n] [DATA folder])
+#   hurlbane_add_app(NAME SOURCES file... [TITLE text] [WIDTH n] [HEIGHT n] [DATA folder]
+#                    [KEYS html])
 #   hurlbane_install_app(NAME [COMPONENT c])     # bin/NAME and share/NAME/data
 #
 # - NAME becomes an executable linked with Hurlbane::main (the program entry) and with it
@@ -11,12 +12,14 @@
 # - DATA is the application's asset folder (relative to the calling CMakeLists.txt). It is copied
 #   to data/ beside the executable on every build, with the default font added unless the folder
 #   brings its own. Without DATA the data/ beside the executable holds only the default font.
-# - With Emscripten, hurlbane_web_app (cmake/HurlbaneWeb.cmake) turns the same target into a page.
+# - With Emscripten (emcmake cmake on this source tree, or on a project that adds it with
+#   add_subdirectory), hurlbane_web_app (cmake/HurlbaneWeb.cmake) turns the same target into a web
+#   page; KEYS, a line of HTML, tells the player the keys under the canvas there. The installed
+#   package is built for the desktop and makes no pages.
 #
 # The default font's path is the global property HURLBANE_DEFAULT_FONT, set by the engine's
 # CMakeLists.txt or by the installed package's configuration file.
 include_guard(GLOBAL)
-include(${CMAKE_CURRENT_LIST_DIR}/HurlbaneWeb.cmake OPTIONAL)
 
 # The title as a C string literal of hexadecimal escapes, one per byte: quotes, backslashes,
 # semicolons, line breaks and UTF-8 all arrive unchanged, and no escape can run into the next.
@@ -27,7 +30,7 @@ function(_hurlbane_c_string text out)
 endfunction()
 
 function(hurlbane_add_app name)
-  cmake_parse_arguments(PARSE_ARGV 1 APP "" "TITLE;WIDTH;HEIGHT;DATA" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 APP "" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "SOURCES")
   if(APP_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "hurlbane_add_app(${name}): unknown arguments: ${APP_UNPARSED_ARGUMENTS}")
   endif()
@@ -64,6 +67,8 @@ namespace {
 
   add_executable(${name} ${APP_SOURCES} ${generated}/app_window_setting.cpp)
   target_link_libraries(${name} PRIVATE Hurlbane::main)
+  set_target_properties(${name} PROPERTIES
+    HURLBANE_WINDOW_SOURCE ${generated}/app_window_setting.cpp)
 
   # data/: the application's folder and the default font, staged in the build folder (the web
   # build packs it from there) and copied beside the executable.
@@ -89,13 +94,21 @@ namespace {
   add_dependencies(${name} ${name}_data)
   set_target_properties(${name} PROPERTIES HURLBANE_DATA_FOLDER ${staged})
 
+  # The page packs the application's own folder at configure time (the staged copy is filled only
+  # when the program is built) and adds the default font itself.
   if(EMSCRIPTEN AND COMMAND hurlbane_web_app)
-    set(web_arguments TITLE "${APP_TITLE}" DATA ${staged})
+    set(web_arguments TITLE "${APP_TITLE}")
+    if(DEFINED APP_DATA)
+      list(APPEND web_arguments DATA ${data_folder})
+    endif()
     foreach(side WIDTH HEIGHT)
       if(APP_${side})
         list(APPEND web_arguments ${side} ${APP_${side}})
       endif()
     endforeach()
+    if(DEFINED APP_KEYS)
+      list(APPEND web_arguments KEYS "${APP_KEYS}")
+    endif()
     hurlbane_web_app(${name} ${web_arguments})
   endif()
 endfunction()

@@ -36,9 +36,6 @@ set(HURLBANE_CMAKE_FILES
   ${PROJECT_BINARY_DIR}/HurlbaneConfig.cmake
   ${PROJECT_BINARY_DIR}/HurlbaneConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/HurlbaneApp.cmake)
-if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/HurlbaneWeb.cmake)
-  list(APPEND HURLBANE_CMAKE_FILES ${PROJECT_SOURCE_DIR}/cmake/HurlbaneWeb.cmake)
-endif()
 install(FILES ${HURLBANE_CMAKE_FILES} DESTINATION ${HURLBANE_INSTALL_CMAKEDIR}
   COMPONENT development)
 

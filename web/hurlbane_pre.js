@@ -1,0 +1,53 @@
+// Emitted at the start of every application's script: the browser-side half of the host layer.
+//
+// A fault that WebAssembly turns into a trap (integer division by zero, a memory access past the
+// end of memory, a call through a bad function pointer) abandons the program up to the browser,
+// where the runtime hands it to Module.quit. Here it is named as the desktop names the processor
+// fault, and the program writes the desktop's report of it (host/web_fault_report.cpp). Any
+// other failure goes on as before.
+//
+// The page's query parameters with upper-case names become environment variables of a program
+// that reads any: stress.html?STRESS=text runs with STRESS=text.
+
+var hurlbaneFaultCodes = [
+  // Both a zero divisor and the one overflowing quotient (the most negative number divided by -1)
+  // are the processor's divide fault on the desktop.
+  {pattern: /divide by zero|division by zero|unrepresentable|integer overflow/i, code: 0xC0000094},
+  // Addresses past the end of memory and bad function pointers; the desktop's access violation.
+  {pattern: /out of bounds|null function|signature mismatch/i, code: 0xC0000005},
+];
+
+// Reports a trap as its fault; answers whether the error was one.
+function hurlbaneReportTrap(error) {
+  if (typeof WebAssembly != 'object' || !(error instanceof WebAssembly.RuntimeError)) return false;
+  for (var i = 0; i < hurlbaneFaultCodes.length; ++i) {
+    if (hurlbaneFaultCodes[i].pattern.test(error.message)) {
+      console.error(error);
+      Module['_hurlbane_web_report_fault'](hurlbaneFaultCodes[i].code);
+      if (Module['onProgramEnd']) Module['onProgramEnd']();
+      return true;
+    }
+  }
+  return false;
+}
+
+// A trap in code the browser called (a timer, an event) reaches the runtime's quit.
+Module['quit'] = function(status, toThrow) {
+  if (hurlbaneReportTrap(toThrow)) return;
+  if (Module['onProgramEnd']) Module['onProgramEnd']();
+  throw toThrow;
+};
+
+// A trap in code resumed after a wait for a promise is that promise's unhandled rejection.
+if (typeof window == 'object') {
+  window.addEventListener('unhandledrejection', function(event) {
+    if (hurlbaneReportTrap(event.reason)) event.preventDefault();
+  });
+}
+
+Module['preRun'] = [].concat(Module['preRun'] || [], function() {
+  if (typeof location == 'undefined' || typeof ENV == 'undefined') return;
+  new URLSearchParams(location.search).forEach(function(value, name) {
+    if (/^[A-Z][A-Z0-9_]*$/.test(name)) ENV[name] = value;
+  });
+});
