@@ -97,7 +97,9 @@ namespace {
   # The page packs the application's own folder at configure time (the staged copy is filled only
   # when the program is built) and adds the default font itself.
   if(EMSCRIPTEN AND COMMAND hurlbane_web_app)
-    set(web_arguments TITLE "${APP_TITLE}")
+    # TITLE and KEYS are passed as single quoted arguments: a semicolon in them (an HTML entity)
+    # would split a list.
+    set(web_arguments "")
     if(DEFINED APP_DATA)
       list(APPEND web_arguments DATA ${data_folder})
     endif()
@@ -106,10 +108,7 @@ namespace {
         list(APPEND web_arguments ${side} ${APP_${side}})
       endif()
     endforeach()
-    if(DEFINED APP_KEYS)
-      list(APPEND web_arguments KEYS "${APP_KEYS}")
-    endif()
-    hurlbane_web_app(${name} ${web_arguments})
+    hurlbane_web_app(${name} TITLE "${APP_TITLE}" KEYS "${APP_KEYS}" ${web_arguments})
   endif()
 endfunction()
 

@@ -15,6 +15,10 @@
 
 include_guard(GLOBAL)
 
+# The engine's source tree: hurlbane_web_app also runs for projects that add it with
+# add_subdirectory, whose own PROJECT_SOURCE_DIR is elsewhere.
+get_filename_component(HURLBANE_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 set(HURLBANE_TESTS OFF)
 set(HURLBANE_BENCH OFF)
 # The installed package is the desktop engine; a web build installs nothing.
@@ -46,9 +50,9 @@ set(HURLBANE_WEB_LINK_OPTIONS
   # Deep enough for the main loop's frames under an application's update and render hooks.
   -sASYNCIFY_STACK_SIZE=65536
   -sEXPORTED_FUNCTIONS=_main,_hurlbane_web_report_fault
-  "--pre-js=${PROJECT_SOURCE_DIR}/web/hurlbane_pre.js")
+  "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
 
-set(HURLBANE_WEB_DEFAULT_FONT "${PROJECT_SOURCE_DIR}/data/vexo_font.png")
+set(HURLBANE_WEB_DEFAULT_FONT "${HURLBANE_WEB_SOURCE_DIR}/data/vexo_font.png")
 
 # Replaces, in the list named by sources_var, each desktop host file with its web counterpart.
 function(hurlbane_web_host_sources sources_var)
@@ -126,7 +130,7 @@ const bool windowSet = SetAppWindow(\"${WEB_TITLE}\", ${WEB_WIDTH}, ${WEB_HEIGHT
   target_link_options(${target} PRIVATE ${HURLBANE_WEB_LINK_OPTIONS}
     "SHELL:--preload-file ${data}@/data")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${PROJECT_SOURCE_DIR}/web/hurlbane_pre.js" ${data_files})
+    "${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js" ${data_files})
 
   # Our page, named after the application, loading <target>.js. Until the program announces its
   # window, the page shows what the build knows.
@@ -148,13 +152,13 @@ const bool windowSet = SetAppWindow(\"${WEB_TITLE}\", ${WEB_WIDTH}, ${WEB_HEIGHT
   if(DEFINED WEB_KEYS)
     set(HURLBANE_WEB_KEYS "${WEB_KEYS}")
   endif()
-  configure_file("${PROJECT_SOURCE_DIR}/web/page.html" "${stage}/${target}.html" @ONLY)
+  configure_file("${HURLBANE_WEB_SOURCE_DIR}/web/page.html" "${stage}/${target}.html" @ONLY)
   add_custom_target(${target}_web_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html"
       "${out}/${target}.html"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.css"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${HURLBANE_WEB_SOURCE_DIR}/web/page.css"
       "${out}/page.css"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/page.js"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${HURLBANE_WEB_SOURCE_DIR}/web/page.js"
       "${out}/page.js"
     COMMENT "Copying the page of ${target}" VERBATIM)
   add_dependencies(${target}_web_page ${target})
@@ -165,7 +169,7 @@ endfunction()
 # CMakeLists.txt has made the engine's targets.
 function(hurlbane_web_default_apps)
   # The desktop's test applications that end in a runtime error, and those of tests/web.
-  file(GLOB web_test_apps CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/web/apps/*.cpp")
+  file(GLOB web_test_apps CONFIGURE_DEPENDS "${HURLBANE_WEB_SOURCE_DIR}/tests/web/apps/*.cpp")
   foreach(source "${PROJECT_SOURCE_DIR}/tests/apps/divide_by_zero.cpp"
                  "${PROJECT_SOURCE_DIR}/tests/apps/raise_in_create.cpp" ${web_test_apps})
     get_filename_component(name "${source}" NAME_WE)
