@@ -1,5 +1,4 @@
-// gxtkApp's file operations: the one state text in ".tavrikstate" of the working directory, and
-// text files under data/.
+// gxtkApp's state file: the one state text in ".tavrikstate" of the working directory.
 //
 // A save never loses the previous state: the new text goes to a temporary file beside the state
 // file, which replaces the state file by rename only once every byte is on disk, and the folder is
@@ -18,7 +17,6 @@
 // the save writes the state file in place, the plain way, without the guarantee above.
 #include "host/app.h"
 
-#include "host/data_file.h"
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"
 
@@ -231,10 +229,3 @@ int gxtkApp::SaveState(String state) {
   return result;
 }
 
-String gxtkApp::LoadString(String path) {
-  FILE* file = OpenDataFile(path);
-  if (file == nullptr) return String();
-  String text = LoadText(file, static_cast<int>(MaxFileBytes(FileKind::Text)));
-  std::fclose(file);
-  return text;
-}

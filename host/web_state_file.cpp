@@ -1,6 +1,5 @@
-// gxtkApp's file operations in a web build, in place of host/state_file.cpp: the one state text
-// kept in the browser's IndexedDB, so that it survives a reload, and text files under the data/
-// folder packed into the page.
+// gxtkApp's state file in a web build, in place of host/state_file.cpp: the one state text kept
+// in the browser's IndexedDB, so that it survives a reload.
 //
 // Each page (its path on the server) has a state of its own, as each program has the state file of
 // its working directory. The text is stored as the bytes the desktop writes to its state file
@@ -8,7 +7,6 @@
 // 0 only once the browser has reported the text stored on disk.
 #include "host/app.h"
 
-#include "host/data_file.h"
 #include "runtime/text_codec.h"
 
 #include <emscripten.h>
@@ -101,10 +99,3 @@ int gxtkApp::SaveState(String state) {
   return result == 0 ? 0 : kSaveCannotWrite;
 }
 
-String gxtkApp::LoadString(String path) {
-  FILE* file = OpenDataFile(path);
-  if (file == nullptr) return String();
-  String text = LoadText(file);
-  std::fclose(file);
-  return text;
-}
