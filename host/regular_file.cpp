@@ -2,6 +2,8 @@
 // opened descriptor, and the limits of each kind of file.
 #include "host/regular_file.h"
 
+#include "runtime/text_codec.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,4 +74,16 @@ const char* OpenFailureText(OpenFailure failure) {
     case OpenFailure::TooLarge: return "too large";
   }
   return "cannot be read";
+}
+
+bool TextFitsFileKind(String text, FileKind kind) {
+  // A UTF-16 unit encodes to at most three bytes, after a mark of at most three: nearly every text
+  // passes on its length alone, without being encoded.
+  constexpr uint64_t kMostBytesPerUnit = 3;
+  constexpr uint64_t kMostMarkBytes = 3;
+  const uint64_t limit = MaxFileBytes(kind);
+  if (static_cast<uint64_t>(text.Length()) * kMostBytesPerUnit + kMostMarkBytes <= limit) {
+    return true;
+  }
+  return EncodeText(text).size() <= limit;
 }

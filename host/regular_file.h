@@ -11,6 +11,8 @@
 // opened file itself, so a symbolic link is judged by what it points to.
 #pragma once
 
+#include "runtime/string.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -28,3 +30,7 @@ FILE* OpenRegularFile(const char* name, FileKind kind, OpenFailure* failure);
 
 // A few words for a failure, as a load failure line shows them ("not found", "too large", ...).
 const char* OpenFailureText(OpenFailure failure);
+
+// True when text, written in the state file's encoding, is no larger than MaxFileBytes(kind): a
+// save checks it first, so that it never reports a success that the loader would refuse to read.
+bool TextFitsFileKind(String text, FileKind kind);

@@ -180,6 +180,7 @@ String gxtkApp::LoadState() {
 }
 
 int gxtkApp::SaveState(String state) {
+  if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   std::string target;
   if (!resolveSaveTarget(&target)) return kSaveCannotWrite;
 
@@ -198,7 +199,13 @@ int gxtkApp::SaveState(String state) {
   removeLeftovers(target);
   std::string tempName;
   int fd = claimTempFile(target, mode, &tempName);
-  if (fd < 0) return errno == EEXIST ? kSaveCannotWrite : saveInPlace(target, state);
+  if (fd < 0) {
+    // Only a folder the process may not write sends the save to the plain in-place write; after
+    // any other failure (a full disk, no descriptors left) that write would most likely empty the
+    // one good copy and then fail.
+    if (errno == EACCES || errno == EPERM) return saveInPlace(target, state);
+    return kSaveCannotWrite;
+  }
   if (exists) {
     // The owner first: a change of owner may clear the set-id bits that the mode then restores.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {

@@ -7,6 +7,7 @@
 // 0 only once the browser has reported the text stored on disk.
 #include "host/app.h"
 
+#include "host/regular_file.h"
 #include "runtime/text_codec.h"
 
 #include <emscripten.h>
@@ -86,13 +87,14 @@ EM_ASYNC_JS(int, storeState, (const unsigned char* bytes, int count), {
 String gxtkApp::LoadState() {
   defineStateStore();
   int length = fetchState();
-  if (length <= 0) return String();
+  if (length <= 0 || static_cast<uint64_t>(length) > MaxFileBytes(FileKind::Text)) return String();
   std::vector<unsigned char> bytes(length);
   takeFetchedState(bytes.data());
   return DecodeText(bytes.data(), length);
 }
 
 int gxtkApp::SaveState(String state) {
+  if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   defineStateStore();
   std::vector<unsigned char> bytes = EncodeText(state);
   int result = storeState(bytes.data(), static_cast<int>(bytes.size()));

@@ -1,6 +1,7 @@
 // The state file and data files of gxtkApp: round trips in both encodings, the save that keeps
 // the old state when it cannot finish, and text files under data/ of the working directory.
 #include "host/app.h"
+#include "host/regular_file.h"
 
 #include "host/program_entry.h"
 #include "runtime/string.h"
@@ -299,6 +300,24 @@ TEST_F(StateFile, StateFileThatIsNotARegularFileIsNotSavedOrRead) {
 
 // The temporary file holds a text that may never have been saved whole; the loader reads only the
 // state file.
+// A state larger than the loader reads (16 MiB of text) was saved with 0 and then loaded as the
+// empty text: a success that could never be read back. It is refused and the old state kept.
+TEST_F(StateFile, StateTooLargeToLoadIsNotSaved) {
+  writeFile(".tavrikstate", "old state");
+  const size_t units = MaxFileBytes(FileKind::Text) + 1;  // ASCII: one byte a unit when encoded
+  std::u16string large(units, u'x');
+  String state = String::FromWide(large.c_str());
+  ASSERT_EQ(static_cast<size_t>(state.Length()), units);
+  EXPECT_EQ(app->SaveState(state), -1);
+  EXPECT_EQ(readFile(".tavrikstate"), (Bytes{'o', 'l', 'd', ' ', 's', 't', 'a', 't', 'e'}));
+  EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
+
+  // Just under the limit still saves and loads back whole.
+  std::u16string fits(MaxFileBytes(FileKind::Text) - 3, u'x');
+  EXPECT_EQ(app->SaveState(String::FromWide(fits.c_str())), 0);
+  EXPECT_EQ(static_cast<size_t>(app->LoadState().Length()), fits.size());
+}
+
 TEST_F(StateFile, LoaderNeverReadsATemporaryFile) {
   writeFile(".tavrikstate.new0", "half a sav");
   EXPECT_EQ(app->LoadState().Length(), 0);
