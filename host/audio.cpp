@@ -8,6 +8,7 @@
 #include "runtime/runtime_error.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <climits>
 #include <cstdio>
@@ -109,7 +110,11 @@ gxtkSample* gxtkAudio::LoadSample(String path) {
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) {
-    ReportLoadFailure("sound", path, "OpenAL could not make a buffer");
+    // Without a sound device the program runs silently; the line says so instead of blaming the
+    // file.
+    const bool noDevice = alcGetCurrentContext() == nullptr;
+    ReportLoadFailure("sound", path,
+                      noDevice ? "no sound device" : "OpenAL could not make a buffer");
     return nullptr;
   }
   alBufferData(buffer, alFormatOf(sound.format), sound.samples.data(),

@@ -409,6 +409,21 @@ TEST_F(WavLoadSample, MissingFileGivesNull) {
 }
 
 // A failed load says on standard error which file and why; these loads once failed without a word.
+// Without a sound device (no current context) a good WAV gives null, and its line blames the
+// missing device rather than the file.
+TEST_F(WavLoadSample, WithoutASoundDeviceALoadSaysSo) {
+  ASSERT_TRUE(dir_.Put("good.wav", CanonicalWav(kMono16, kFourFrames16)));
+  ALCcontext* context = alcGetCurrentContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(alcMakeContextCurrent(nullptr));
+  gxtkSample* sample = nullptr;
+  std::string line =
+      CapturedStderr([&] { sample = device_->LoadSample(String::FromChars("good.wav")); });
+  alcMakeContextCurrent(context);
+  EXPECT_EQ(sample, nullptr);
+  EXPECT_EQ(line, "Cannot load sound \"data/good.wav\": no sound device\n");
+}
+
 TEST_F(WavLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
   struct Case {
     const char* name;
