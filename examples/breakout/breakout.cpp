@@ -72,8 +72,9 @@ int parseBest(const String& text) {
   for (int i = 0; i < text.Length(); ++i) {
     char16_t unit = text.UnitAt(i);
     if (unit < u'0' || unit > u'9') return 0;
-    value = value * 10 + (unit - u'0');
-    if (value > kBestLimit) return 0;
+    const int digit = unit - u'0';
+    if (value > (kBestLimit - digit) / 10) return 0;  // checked before the int could overflow
+    value = value * 10 + digit;
   }
   return value;
 }

@@ -73,29 +73,40 @@ class Breakout : public ::testing::Test {
 };
 
 TEST_F(Breakout, EscapeSavesANewBestAndKeepsAHigherOne) {
+  enum class Expect {
+    Raised,    // a new best above the one before
+    Replaced,  // the state before counts as no best: a new one, whatever it is, takes its place
+    Kept,      // the state before stays as it was
+  };
   struct Case {
     const char* name;
     const char* before;  // nullptr: no state file
-    bool raised;         // true: a new best above before; false: before is kept as it was
+    Expect expect;
   };
   static const Case kCases[] = {
-      {"first run, no state file", nullptr, true},
-      {"a lower best is raised", "5", true},
-      {"a state that is not a number counts as none", "many", true},
-      {"a higher best is kept", "999999", false},
+      {"first run, no state file", nullptr, Expect::Replaced},
+      {"a lower best is raised", "5", Expect::Raised},
+      {"a state that is not a number counts as none", "many", Expect::Replaced},
+      // Read digit by digit into an int, this overflowed before its bound was checked (the
+      // sanitizer build stops on it).
+      {"a best past the int range counts as none", "99999999999", Expect::Replaced},
+      {"a higher best is kept", "999999", Expect::Kept},
   };
   for (const Case& c : kCases) {
     fs::remove(".tavrikstate");
     if (c.before != nullptr) std::ofstream(".tavrikstate", std::ios::binary) << c.before;
     Play();
     const std::string after = readState();
-    if (c.raised) {
-      EXPECT_TRUE(isPositiveNumber(after)) << c.name << ": " << after;
-      if (c.before != nullptr && isPositiveNumber(c.before)) {
-        EXPECT_GT(std::stoi(after), std::stoi(c.before)) << c.name;
-      }
-    } else {
+    if (c.expect == Expect::Kept) {
       EXPECT_EQ(after, c.before) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(isPositiveNumber(after)) << c.name << ": " << after;
+    if (c.before != nullptr) {
+      EXPECT_NE(after, c.before) << c.name;
+    }
+    if (c.expect == Expect::Raised) {
+      EXPECT_GT(std::stoll(after), std::stoll(c.before)) << c.name;
     }
   }
 }
