@@ -70,8 +70,8 @@ namespace {
   set_target_properties(${name} PROPERTIES
     HURLBANE_WINDOW_SOURCE ${generated}/app_window_setting.cpp)
 
-  # data/: the application's folder and the default font, staged in the build folder (the web
-  # build packs it from there) and copied beside the executable.
+  # data/: the application's folder and the default font, staged in the build folder (installed
+  # from there by hurlbane_install_app) and copied beside the executable.
   get_property(default_font GLOBAL PROPERTY HURLBANE_DEFAULT_FONT)
   get_filename_component(font_name "${default_font}" NAME)
   set(staged ${generated}/data)

@@ -8,7 +8,8 @@
 //
 // The state is one text of the application's own making, in the file .tavrikstate of the working
 // directory; there is one per working directory, not per application. Data files are read from
-// data/ under the working directory, in UTF-8, UTF-16 (with its mark) or 8-bit text. Reading and
+// the data folder (data/ under the working directory, else the data/ beside the program; see
+// host/data_folder.h), in UTF-8, UTF-16 (with its mark) or 8-bit text. Reading and
 // writing are whole-file and synchronous. Every function raises a runtime error when called before
 // the app device exists; failures of the files themselves are results, never errors.
 #pragma once
@@ -17,8 +18,10 @@
 
 // The saved state text, or "" when nothing was saved (or the file cannot be read).
 String qv_app_LoadState();
-// Saves state in place of the previous one: 0 when written, -1 when the file cannot be opened for
-// writing, -2 when it was written only in part (the previous state is lost then).
+// Saves state in place of the previous one: 0 when written, -1 when it cannot be written (the
+// file or its folder is read-only, or the text is larger than the loader reads), -2 when it was
+// written only in part. The previous state survives a failed save, except when the folder lets no
+// temporary file be made beside the state file and the file is written in place.
 int qv_app_SaveState(String state);
-// The text of the file data/<path>, or "" when it cannot be opened.
+// The text of the file <data folder>/<path>, or "" when it cannot be opened.
 String qv_app_LoadString(String path);

@@ -28,8 +28,9 @@ constexpr uint32_t kGcPoisonBit = 2u;
 
 // Freed blocks held back from reuse, oldest released first. Enough for many collection cycles of
 // the game (each frees a few hundred blocks at most), so a dangling reference is caught at its
-// first use after the cycle that freed its object; a block is at most a few hundred bytes, so the
-// quarantine holds at most a few megabytes.
+// first use after the cycle that freed its object. Most blocks are a few dozen bytes; a large
+// object's block is as large as the object, so a program of large objects holds more: the check
+// is for debugging, never for the shipped build.
 constexpr int kGcQuarantineBlocks = 1 << 14;
 
 // The report text for a use of a freed object of the class named className.

@@ -14,7 +14,8 @@
 // to whatever handled them before. Only program entry catches runtime errors.
 //
 // The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
-// reported as "Integer divide by zero" too: better than the crash it would otherwise be.
+// reported as "Integer divide by zero" too: better than the crash it would otherwise be. (In a web
+// build INT_MIN / -1 traps the same way, but INT_MIN % -1 gives 0.)
 #pragma once
 
 #include "runtime/string.h"

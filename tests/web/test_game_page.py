@@ -55,6 +55,9 @@ class GamePage(harness.PageTestCase):
                            WIDTH * HEIGHT // 2, "the background is black")
 
     def test_a_row_of_white_blocks_arrives_within_about_a_second(self):
+        # Counted from the run's first frame: how long the page takes to load is not the game's.
+        first = self.browser.wait_for_picture(player_at_centre, SCREEN_LIMIT_SECONDS)
+        self.assertTrue(player_at_centre(first), first)
         start = time.monotonic()
         p = self.browser.wait_for_picture(lambda q: q["fullWhiteSquare"],
                                           FIRST_BLOCKS_LIMIT_SECONDS)
