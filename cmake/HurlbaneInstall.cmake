@@ -49,6 +49,17 @@ set(HURLBANE_PC_LIBS "")
 foreach(library ${CMAKE_DL_LIBS})
   string(APPEND HURLBANE_PC_LIBS " -l${library}")
 endforeach()
+# What the CMake targets carry to a program's compile, written out for pkg-config: the engine built
+# with g++ needs -fno-lifetime-dse in its programs too (see hurlbane_carry_usage; the file is
+# written for the compiler the engine was built with), and the collector check, when on, must be on
+# in the program's inline collector code as well.
+set(HURLBANE_PC_CFLAGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  string(APPEND HURLBANE_PC_CFLAGS " -fno-lifetime-dse")
+endif()
+if(HURLBANE_GC_CHECK)
+  string(APPEND HURLBANE_PC_CFLAGS " -DHURLBANE_GC_CHECK=1")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/hurlbane.pc.in ${PROJECT_BINARY_DIR}/hurlbane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/hurlbane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
