@@ -181,7 +181,8 @@ function(hurlbane_web_default_apps)
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)
     hurlbane_web_app(web_${name} TITLE "${name}")
   endforeach()
-  # The drawing stress program, for comparing the browser with the desktop (tests/web/measure_pages.py).
+  # The drawing stress program, for comparing the browser with the desktop
+  # (tests/web/measure_pages.py).
   if(HURLBANE_WEB_STRESS)
     add_executable(stress "${PROJECT_SOURCE_DIR}/bench/programs/stress.cpp"
       "${PROJECT_SOURCE_DIR}/host/main.cpp")

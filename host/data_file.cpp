@@ -1,6 +1,6 @@
 // Data files: a relative path under the data folder (host/data_folder.h), opened for reading
-// through the regular-file checks; and gxtkApp::LoadString, which reads a whole text file from there
-// on every platform.
+// through the regular-file checks; and gxtkApp::LoadString, which reads a whole text file from
+// there on every platform.
 #include "host/data_file.h"
 
 #include "host/app.h"

@@ -59,9 +59,10 @@ void desktopSize(int* width, int* height) {
 }
 
 // A fixed-size window (appWindow: 640 x 480 for the game) with an OpenGL context of any version
-// (so the fixed-function pipeline is there), centred on the desktop. Depth and stencil buffers are never used; asking for none
-// spares a software renderer from clearing and carrying them (about three times faster). The window
-// is shown only once it is in place, so it is never seen at the wrong position.
+// (so the fixed-function pipeline is there), centred on the desktop. Depth and stencil buffers are
+// never used; asking for none spares a software renderer from clearing and carrying them (about
+// three times faster). The window is shown only once it is in place, so it is never seen at the
+// wrong position.
 GLFWwindow* openWindow() {
   int desktopWidth = 0, desktopHeight = 0;
   desktopSize(&desktopWidth, &desktopHeight);
