@@ -1,23 +1,29 @@
 # The web build: the same sources compiled to WebAssembly with Emscripten, each application a page.
-# Included by the top CMakeLists.txt when EMSCRIPTEN is set (emcmake cmake -S . -B build-web).
+# Included by the engine's CMakeLists.txt when EMSCRIPTEN is set: `emcmake cmake -S . -B build-web`
+# on this tree, or on any project that takes the engine with add_subdirectory or FetchContent.
 #
-# Applications get their page from hurlbane_add_app, which calls hurlbane_web_app for them. Used
-# directly, for an executable target that links hurlbane_main (or host/main.cpp and the engine):
+# The web link and compile options travel on the engine's target (INTERFACE), so any executable
+# that links Hurlbane::main and Hurlbane::engine links as a page script. Applications get their page
+# from hurlbane_add_app (cmake/HurlbaneApp.cmake), which stages their data/ by the same rules as
+# the desktop and then calls _hurlbane_web_page here. Used directly, for an executable target that
+# links hurlbane_main (or host/main.cpp and the engine):
 #   hurlbane_web_app(mygame TITLE "MY GAME" WIDTH 480 HEIGHT 640 DATA ${CMAKE_SOURCE_DIR}/mydata)
 # gives, beside the target's output, mygame.html (our page from web/), mygame.js, mygame.wasm and
 # mygame.data (the DATA folder packed as /data, with the default font unless the folder has its
-# own). Open mygame.html through any web server of the page's own origin.
+# own). Open mygame.html through any web server of the page's own origin. The page, its script and
+# the default font are found from this file's own folder, whichever project calls.
 #
 # What changes from the desktop build: host/web_platform.cpp and host/web_state_file.cpp stand in
 # for their GLFW and file counterparts, and host/web_fault_report.cpp and host/web_null_guard.cpp
 # report the faults that WebAssembly raises as traps or not at all; the main loop runs unchanged
 # and yields to the browser through Asyncify wherever it sleeps, waits or swaps buffers. Tests and
-# benchmarks are not built here: tests/web drives the pages in a real browser instead.
+# benchmarks are not built here: tests/web drives the pages in a real browser instead, and their
+# pages are built only when the engine is the top-level project.
 
 include_guard(GLOBAL)
 
-# The engine's source tree: hurlbane_web_app also runs for projects that add it with
-# add_subdirectory, whose own PROJECT_SOURCE_DIR is elsewhere.
+# The engine's source tree, for the engine's own folder scope (its link options and test pages);
+# functions that other projects call find it from CMAKE_CURRENT_FUNCTION_LIST_DIR instead.
 get_filename_component(HURLBANE_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 set(HURLBANE_TESTS OFF)
@@ -50,7 +56,13 @@ set(HURLBANE_WEB_LINK_OPTIONS
   -sEXPORTED_FUNCTIONS=_main,_hurlbane_web_report_fault
   "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
 
-set(HURLBANE_WEB_DEFAULT_FONT "${HURLBANE_WEB_SOURCE_DIR}/data/vexo_font.png")
+# Every program on the engine is compiled with exceptions and linked with the options above: they
+# travel on the engine's target, made by the engine's CMakeLists.txt after this file is read.
+function(_hurlbane_web_engine_usage)
+  target_compile_options(hurlbane_engine INTERFACE -fexceptions)
+  target_link_options(hurlbane_engine INTERFACE ${HURLBANE_WEB_LINK_OPTIONS})
+endfunction()
+cmake_language(DEFER CALL _hurlbane_web_engine_usage)
 
 # Replaces, in the list named by sources_var, each desktop host file with its web counterpart.
 function(hurlbane_web_host_sources sources_var)
@@ -66,104 +78,89 @@ function(hurlbane_web_host_sources sources_var)
   set(${sources_var} ${sources} PARENT_SCOPE)
 endfunction()
 
+# The canvas size the page shows before the program announces its window: the window's default
+# when the application states no size, read from the one place that states it.
+function(_hurlbane_web_default_size out_width out_height)
+  file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../host/app_window.h" lines
+    REGEX "^constexpr int kAppWindowDefault(Width|Height) = [0-9]+;$")
+  foreach(line ${lines})
+    string(REGEX MATCH "(Width|Height) = ([0-9]+)" ignored "${line}")
+    set(${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endforeach()
+  if(NOT Width OR NOT Height)
+    message(FATAL_ERROR "host/app_window.h states no default window size")
+  endif()
+  set(${out_width} ${Width} PARENT_SCOPE)
+  set(${out_height} ${Height} PARENT_SCOPE)
+endfunction()
+
 # hurlbane_web_app(TARGET [TITLE t] [WIDTH w] [HEIGHT h] [DATA folder] [KEYS html])
-# Turns the executable TARGET into a page. TITLE, WIDTH and HEIGHT set appWindow for it (the page
-# takes its heading and canvas size from there); DATA is packed as the page's data/ folder; KEYS,
-# a line of HTML, tells the player the keys under the canvas.
+# Turns the executable TARGET, not made by hurlbane_add_app, into a page: its window setting and
+# data/ are made as hurlbane_add_app makes them (TITLE defaults to TARGET), then its page.
 function(hurlbane_web_app target)
   cmake_parse_arguments(PARSE_ARGV 1 WEB "" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "")
-  set(out "$<TARGET_FILE_DIR:${target}>")
-  set(stage "${CMAKE_CURRENT_BINARY_DIR}/${target}_web")
-
-  # A target made by hurlbane_add_app has its window source already.
-  get_target_property(window_source_made ${target} HURLBANE_WINDOW_SOURCE)
-  if(NOT window_source_made AND (DEFINED WEB_TITLE OR DEFINED WEB_WIDTH OR DEFINED WEB_HEIGHT))
-    if(NOT DEFINED WEB_TITLE)
-      set(WEB_TITLE "${target}")
-    endif()
-    if(NOT DEFINED WEB_WIDTH)
-      set(WEB_WIDTH 0)
-    endif()
-    if(NOT DEFINED WEB_HEIGHT)
-      set(WEB_HEIGHT 0)
-    endif()
-    set(window_source "${stage}/app_window_settings.cpp")
-    _hurlbane_c_string("${WEB_TITLE}" title_literal)
-    file(CONFIGURE OUTPUT "${window_source}" CONTENT
-"// Generated by hurlbane_web_app: the window settings of ${target}.
-#include \"host/app_window.h\"
-
-namespace {
-const bool windowSet = SetAppWindow(${title_literal}, ${WEB_WIDTH}, ${WEB_HEIGHT});
-}  // namespace
-")
-    target_sources(${target} PRIVATE "${window_source}")
+  if(NOT DEFINED WEB_TITLE)
+    set(WEB_TITLE "${target}")
   endif()
-
-  # The data folder as the page sees it: the application's files, plus the default font when the
-  # folder has none of its own.
-  set(data "${stage}/data")
-  file(MAKE_DIRECTORY "${data}")
-  if(DEFINED WEB_DATA)
-    file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${WEB_DATA}/*")
-  else()
-    set(data_files "")
-  endif()
-  set(copy_data "")
-  foreach(file ${data_files})
-    file(RELATIVE_PATH relative "${WEB_DATA}" "${file}")
-    if(NOT relative STREQUAL "README.md")
-      list(APPEND copy_data COMMAND ${CMAKE_COMMAND} -E copy_if_different "${file}"
-        "${data}/${relative}")
+  set(size_arguments "")
+  foreach(side WIDTH HEIGHT)
+    if(DEFINED WEB_${side})
+      list(APPEND size_arguments ${side} ${WEB_${side}})
     endif()
   endforeach()
-  if(NOT EXISTS "${WEB_DATA}/vexo_font.png")
-    list(APPEND copy_data COMMAND ${CMAKE_COMMAND} -E copy_if_different
-      "${HURLBANE_WEB_DEFAULT_FONT}" "${data}/vexo_font.png")
+  _hurlbane_app_window(${target} ${target} TITLE "${WEB_TITLE}" ${size_arguments})
+  set(data_arguments "")
+  if(DEFINED WEB_DATA)
+    set(data_arguments DATA "${WEB_DATA}")
   endif()
-  add_custom_target(${target}_web_data ${copy_data}
-    COMMENT "Staging the data folder of ${target}" VERBATIM)
-  add_dependencies(${target} ${target}_web_data)
+  _hurlbane_app_data(${target} ${data_arguments})
+  _hurlbane_web_page(${target} TITLE "${WEB_TITLE}" KEYS "${WEB_KEYS}" ${size_arguments}
+    DATA_FILES ${HURLBANE_DATA_FILES})
+endfunction()
+
+# _hurlbane_web_page(TARGET TITLE t [WIDTH w] [HEIGHT h] [KEYS html] [DATA_FILES file...])
+# Links TARGET as TARGET.js with its staged data/ (the target property HURLBANE_DATA_FOLDER) packed
+# as /data, and writes TARGET.html beside it. TITLE, WIDTH and HEIGHT are what the page shows until
+# the program announces its window; KEYS, a line of HTML, tells the player the keys under the
+# canvas; DATA_FILES relink the page when they change.
+function(_hurlbane_web_page target)
+  cmake_parse_arguments(PARSE_ARGV 1 WEB "" "TITLE;WIDTH;HEIGHT;KEYS" "DATA_FILES")
+  set(web_folder "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../web")
+  set(out "$<TARGET_FILE_DIR:${target}>")
+  set(stage "${CMAKE_CURRENT_BINARY_DIR}/hurlbane_app/${target}")
+  get_target_property(data ${target} HURLBANE_DATA_FOLDER)
 
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
-  target_link_options(${target} PRIVATE ${HURLBANE_WEB_LINK_OPTIONS}
-    "SHELL:--preload-file ${data}@/data")
+  target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/data")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js" ${data_files})
+    "${web_folder}/hurlbane_pre.js" ${WEB_DATA_FILES})
 
-  # Our page, named after the application, loading <target>.js. Until the program announces its
-  # window, the page shows what the build knows.
+  # Our page, named after the application, loading <target>.js.
   set(HURLBANE_WEB_SCRIPT "${target}.js")
-  set(HURLBANE_WEB_TITLE "${target}")
-  if(DEFINED WEB_TITLE)
-    set(HURLBANE_WEB_TITLE "${WEB_TITLE}")
-  endif()
   # The title is text, not HTML; KEYS is HTML of the application's own making.
+  set(HURLBANE_WEB_TITLE "${WEB_TITLE}")
   string(REPLACE "&" "&amp;" HURLBANE_WEB_TITLE "${HURLBANE_WEB_TITLE}")
   string(REPLACE "<" "&lt;" HURLBANE_WEB_TITLE "${HURLBANE_WEB_TITLE}")
   string(REPLACE ">" "&gt;" HURLBANE_WEB_TITLE "${HURLBANE_WEB_TITLE}")
   string(REPLACE "\"" "&quot;" HURLBANE_WEB_TITLE "${HURLBANE_WEB_TITLE}")
-  set(HURLBANE_WEB_WIDTH 640)
-  set(HURLBANE_WEB_HEIGHT 480)
-  if(WEB_WIDTH GREATER 0)
+  _hurlbane_web_default_size(HURLBANE_WEB_WIDTH HURLBANE_WEB_HEIGHT)
+  if(DEFINED WEB_WIDTH)
     set(HURLBANE_WEB_WIDTH ${WEB_WIDTH})
   endif()
-  if(WEB_HEIGHT GREATER 0)
+  if(DEFINED WEB_HEIGHT)
     set(HURLBANE_WEB_HEIGHT ${WEB_HEIGHT})
   endif()
   set(HURLBANE_WEB_KEYS
     "Keyboard and mouse go to the program. Sound starts at the first key or click.")
-  if(DEFINED WEB_KEYS)
+  if(NOT WEB_KEYS STREQUAL "")
     set(HURLBANE_WEB_KEYS "${WEB_KEYS}")
   endif()
-  configure_file("${HURLBANE_WEB_SOURCE_DIR}/web/page.html" "${stage}/${target}.html" @ONLY)
+  configure_file("${web_folder}/page.html" "${stage}/${target}.html" @ONLY)
   add_custom_target(${target}_web_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html"
       "${out}/${target}.html"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${HURLBANE_WEB_SOURCE_DIR}/web/page.css"
-      "${out}/page.css"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${HURLBANE_WEB_SOURCE_DIR}/web/page.js"
-      "${out}/page.js"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${web_folder}/page.css" "${out}/page.css"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${web_folder}/page.js" "${out}/page.js"
     COMMENT "Copying the page of ${target}" VERBATIM)
   add_dependencies(${target}_web_page ${target})
 endfunction()
@@ -190,4 +187,7 @@ function(hurlbane_web_default_apps)
     hurlbane_web_app(stress TITLE "STRESS")
   endif()
 endfunction()
-cmake_language(DEFER CALL hurlbane_web_default_apps)
+# A project that takes the engine in builds its own pages only.
+if(PROJECT_IS_TOP_LEVEL)
+  cmake_language(DEFER CALL hurlbane_web_default_apps)
+endif()

@@ -1,11 +1,16 @@
 // The application's window: title and client size, chosen per application when it is built.
 // Program entry (desktop and web) reads appWindow once, when it opens the window or the canvas.
 //
-// Use (an application's build does this through a generated source file; nobody else writes it):
-//   static const bool windowSet = SetAppWindow("BREAKOUT", 480, 640);
+// Use (through framework/app_window.h in an application, or the source hurlbane_add_app makes):
+//   static const bool windowSet = SetAppWindow("BREAKOUT", 480, 600);
 //
 // Without such a call the window is the game's own: "HURLBANE", 640 x 480.
 #pragma once
+
+// The window's size when nothing sets another. The build's web page reads these two lines too, for
+// the canvas it shows before the program starts: keep each a plain number.
+constexpr int kAppWindowDefaultWidth = 640;
+constexpr int kAppWindowDefaultHeight = 480;
 
 struct AppWindow {
   const char* title;  // not owned: points at a string literal of the application's build
@@ -19,3 +24,7 @@ extern AppWindow appWindow;
 // Sets the window title and client size; sizes below 1 keep the current size. Returns true, so
 // that a namespace-scope initialiser can call it.
 bool SetAppWindow(const char* title, int width, int height);
+
+// Sets the title only while no SetAppWindow call has been made, whichever of the two static
+// initialisers runs first: the build's name for an application that states its window in code.
+bool SetAppWindowDefaultTitle(const char* title);

@@ -14,9 +14,9 @@
 
 namespace {
 
-// The window is 480 x 600 (set by the build); the field is all of it below the status line.
-constexpr float kWidth = 480;
-constexpr float kHeight = 600;
+// The field is all of the window below the status line.
+constexpr float kWidth = kBreakoutWidth;
+constexpr float kHeight = kBreakoutHeight;
 constexpr float kFieldTop = 36;  // the status line's 16-pixel text sits above it
 constexpr float kStatusY = 12;
 constexpr float kStatusMargin = 12;

@@ -7,6 +7,11 @@
 #include "runtime/array.h"
 #include "runtime/object.h"
 
+// The window's client size in pixels, stated once: main.cpp opens the window at it and the game
+// lays out its field in it.
+constexpr int kBreakoutWidth = 480;
+constexpr int kBreakoutHeight = 600;
+
 class qv_breakout_Brick : public Object {
  public:
   float x = 0, y = 0;  // top-left corner in window pixels
