@@ -1,0 +1,1 @@
+int AppMain() { return 0; }
