@@ -4,14 +4,14 @@
 //   size: <width> x <height>       the graphics device's size at the first frame
 //   font: loaded | missing         the default font from its data/
 //   asset: loaded | missing        its own data/marker.png
-// Its exit code is the program entry's: 0 once the window has closed.
+// Its exit code is the program entry's: 0 once the window has closed. A page (the web build) keeps
+// drawing until the visitor leaves, so that its pictures can be read.
 #include "framework/app.h"
+#include "framework/app_quit.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
-#include "host/app_window.h"
-#include "host/glfw_platform.h"
-#include "host/program_entry.h"
+#include "host/app_window.h"  // read only, to report the title
 #include "runtime/framework_roots.h"
 #include "runtime/string.h"
 
@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kUpdateRate = 60;
 // Enough frames for the window to have its size and show a drawing; few enough to end at once.
+#ifndef __EMSCRIPTEN__
 constexpr int kFramesBeforeClosing = 10;
+#endif
 
 class Consumer : public qv_app_App {
  public:
@@ -43,7 +45,9 @@ class Consumer : public qv_app_App {
     if (marker.get() != nullptr) qv_graphics_DrawImage(marker.get(), 0, 10, 10);
     qv_graphics_DrawText(String::FromChars("CONSUMER"), 10, 30, 0, 0);
     frames += 1;
-    if (frames >= kFramesBeforeClosing) RequestWindowClose();
+#ifndef __EMSCRIPTEN__
+    if (frames >= kFramesBeforeClosing) qv_app_Quit();
+#endif
     return 0;
   }
   void mark_children() override { gc_shade(marker.get()); }
