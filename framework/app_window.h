@@ -8,7 +8,8 @@
 // give TITLE, WIDTH and HEIGHT there instead; state the window in one place only.
 #pragma once
 
-class qv_app_Window {
+// Marked maybe_unused: the statement's object is never named again, which is not a fault.
+class [[maybe_unused]] qv_app_Window {
  public:
   // title: a string that lives as long as the program (a literal); width, height: client pixels.
   qv_app_Window(const char* title, int width, int height);
