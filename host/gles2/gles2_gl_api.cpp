@@ -329,8 +329,7 @@ bool uploadVertices(int first, int count) {
   const ClientArray& positions = state.arrays[kPositionAttribute];
   if (!positions.enabled || positions.pointer == nullptr)
     return false;
-  glBindBuffer(GL_ARRAY_BUFFER, state.vertexBuffer);
-
+  // The vertex buffer stays bound from its making on: no call of the table binds another.
   // The arrays' records: interleaved when every enabled array has the same stride and lies
   // within one record of the lowest pointer.
   GLsizei strides[kArrayCount] = {};
