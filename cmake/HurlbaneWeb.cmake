@@ -41,13 +41,12 @@ find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include /usr/local/include PATH
 # it out by default).
 add_compile_options(-fexceptions)
 
-# GLFW 3, OpenAL and the fixed-function OpenGL come with Emscripten. Asyncify lets the main loop
-# sleep by returning to the browser; memory grows because the collector's heap does.
+# GLFW 3, OpenAL and WebGL come with Emscripten; the host draws through host/gles2. Asyncify lets
+# the main loop sleep by returning to the browser; memory grows because the collector's heap does.
 set(HURLBANE_PLATFORM_LIBS "")
 set(HURLBANE_WEB_LINK_OPTIONS
   -fexceptions
   -sUSE_GLFW=3
-  -sLEGACY_GL_EMULATION=1
   -lopenal
   -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY=1
@@ -69,8 +68,11 @@ function(hurlbane_web_host_sources sources_var)
   set(sources ${${sources_var}})
   list(REMOVE_ITEM sources
     ${PROJECT_SOURCE_DIR}/host/glfw_platform.cpp
-    ${PROJECT_SOURCE_DIR}/host/state_file.cpp)
+    ${PROJECT_SOURCE_DIR}/host/state_file.cpp
+    ${PROJECT_SOURCE_DIR}/host/gl_api.cpp)
   list(APPEND sources
+    ${PROJECT_SOURCE_DIR}/host/gles2/gles2_gl_api.cpp
+    ${PROJECT_SOURCE_DIR}/host/web_gl_api.cpp
     ${PROJECT_SOURCE_DIR}/host/web_platform.cpp
     ${PROJECT_SOURCE_DIR}/host/web_state_file.cpp
     ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp

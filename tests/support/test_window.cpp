@@ -17,7 +17,7 @@ std::string lastGlfwError(const char* fallback) {
 
 TestWindow::~TestWindow() { Close(); }
 
-bool TestWindow::Open(bool visible) {
+bool TestWindow::Open(bool visible, TestContext context) {
   Close();
   failure_.clear();
   if (glfwInit() != GLFW_TRUE) {
@@ -30,6 +30,11 @@ bool TestWindow::Open(bool visible) {
   glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  if (context == TestContext::kOpenGlEs2) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  }
   window_ = glfwCreateWindow(kWidth, kHeight, "HURLBANE test", nullptr, nullptr);
   if (window_ == nullptr) {
     failure_ = "glfwCreateWindow failed: " + lastGlfwError("no reason given");

@@ -21,6 +21,9 @@
 
 struct GLFWwindow;
 
+// The kind of context a TestWindow opens: desktop OpenGL of any version, or OpenGL ES 2.0.
+enum class TestContext { kOpenGl, kOpenGlEs2 };
+
 struct TestPixel {
   uint8_t red, green, blue, alpha;
 };
@@ -36,8 +39,8 @@ class TestWindow {
   TestWindow& operator=(const TestWindow&) = delete;
 
   // Opens the window and makes its context current. False when GLFW or the window cannot start
-  // (no display); Failure() then says why.
-  bool Open(bool visible = false);
+  // (no display, or no driver for the context asked for); Failure() then says why.
+  bool Open(bool visible = false, TestContext context = TestContext::kOpenGl);
   void Close();
   const std::string& Failure() const { return failure_; }
 

@@ -8,15 +8,28 @@
   size:   the bytes the game's page downloads (page, style, scripts, wasm, data), as served and
           gzip-compressed;
   stress: the drawing stress program's two scenes (20,000 rectangles, 4,100 glyphs per frame),
-          when STRESS_BUILD names a web build made with -DHURLBANE_WEB_STRESS=ON.
+          when STRESS_BUILD names a web build made with -DHURLBANE_WEB_STRESS=ON. Each run draws
+          STRESS_F frames (300) and times them inside the page.
+
+With NATIVE_STRESS naming the desktop's stress program (build-stress/bench/stress from
+scripts/stress), the stress scenes are measured in ROUNDS rounds (3) instead, interleaved: in each
+round and scene, the page of STRESS_BUILD, then that of STRESS_BUILD_BEFORE when it is set (another
+web build to compare with), then the native program on a virtual display. Every run prints its
+line; the end gives each one's median frames per second and its ratio to the native median. The
+game's figures are left out then, so that the rounds follow one another closely.
 
 Not a test: nothing here passes or fails. Usage:
   HURLBANE_WEB_BUILD=build-web STRESS_BUILD=build-web-stress python3 tests/web/measure_pages.py
+  STRESS_BUILD=build-web STRESS_BUILD_BEFORE=build-old NATIVE_STRESS=build-stress/bench/stress \
+    ROUNDS=5 python3 tests/web/measure_pages.py
 """
 
+import functools
 import gzip
 import os
+import re
 import statistics
+import subprocess
 import sys
 import time
 
@@ -71,23 +84,88 @@ def measure_size():
     print("size: %d bytes as served, %d gzip-compressed (%s)" % (raw, packed, " ".join(GAME_FILES)))
 
 
+STRESS_SCENES = ("rects", "text")
+STRESS_FRAMES = os.environ.get("STRESS_F", "300")
+
+
+def stress_page(server, scene):
+    """One run of the stress page's scene in a new browser: the program's line."""
+    browser = harness.Browser()
+    try:
+        browser.driver.get(server.url("stress.html?STRESS=%s&STRESS_F=%s" %
+                                      (scene, STRESS_FRAMES)))
+        browser.wait_for("return Module.output && Module.output.length > 0",
+                         STRESS_LIMIT_SECONDS)
+        return browser.output()[0]
+    finally:
+        browser.quit()
+
+
+def stress_native(program, scene):
+    """One run of the desktop's stress program on a virtual display: its line."""
+    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env", "ALSOFT_DRIVERS=null",
+               "STRESS=" + scene, "STRESS_F=" + STRESS_FRAMES, os.path.abspath(program)]
+    # The font is read from data/ under the working directory: the repository root.
+    result = subprocess.run(command, cwd=harness.ROOT, capture_output=True, text=True,
+                            timeout=STRESS_LIMIT_SECONDS, check=False)
+    lines = [line for line in result.stdout.splitlines() if "fps=" in line]
+    return lines[-1] if lines else "no result: " + result.stderr.strip()[-200:]
+
+
+def fps_of(line):
+    match = re.search(r"fps=([0-9.]+)", line)
+    return float(match.group(1)) if match else None
+
+
 def measure_stress(build):
     server = harness.WebServer(build)
     try:
-        for scene in ("rects", "text"):
-            browser = harness.Browser()
-            try:
-                browser.driver.get(server.url("stress.html?STRESS=" + scene))
-                browser.wait_for("return Module.output && Module.output.length > 0",
-                                 STRESS_LIMIT_SECONDS)
-                print("stress %s: %s" % (scene, browser.output()[0]))
-            finally:
-                browser.quit()
+        for scene in STRESS_SCENES:
+            print("stress %s: %s" % (scene, stress_page(server, scene)))
     finally:
         server.stop()
 
 
+def measure_stress_interleaved(builds, native, rounds):
+    servers = [(name, harness.WebServer(folder)) for name, folder in builds]
+    results = {}
+    try:
+        for number in range(1, rounds + 1):
+            for scene in STRESS_SCENES:
+                runs = [(name, functools.partial(stress_page, server, scene))
+                        for name, server in servers]
+                runs.append(("native", functools.partial(stress_native, native, scene)))
+                for name, run in runs:
+                    line = run()
+                    print("round %d, stress %s, %s: %s" % (number, scene, name, line), flush=True)
+                    fps = fps_of(line)
+                    if fps is not None:
+                        results.setdefault((scene, name), []).append(fps)
+    finally:
+        for _, server in servers:
+            server.stop()
+    for scene in STRESS_SCENES:
+        native_fps = results.get((scene, "native"))
+        for name in [name for name, _ in builds] + ["native"]:
+            values = results.get((scene, name))
+            if not values:
+                continue
+            line = "stress %s, %s: median %.1f fps over %d runs (%.1f .. %.1f)" % (
+                scene, name, statistics.median(values), len(values), min(values), max(values))
+            if native_fps and name != "native":
+                line += ", %.3f of native" % (statistics.median(values) /
+                                               statistics.median(native_fps))
+            print(line)
+
+
 def main():
+    if os.environ.get("NATIVE_STRESS") and os.environ.get("STRESS_BUILD"):
+        builds = [("web", os.environ["STRESS_BUILD"])]
+        if os.environ.get("STRESS_BUILD_BEFORE"):
+            builds.append(("web before", os.environ["STRESS_BUILD_BEFORE"]))
+        measure_stress_interleaved(builds, os.environ["NATIVE_STRESS"],
+                                   int(os.environ.get("ROUNDS", "3")))
+        return 0
     measure_size()
     measure_game()
     if os.environ.get("STRESS_BUILD"):

@@ -1,64 +1,24 @@
 // gxtkGraphics with the real OpenGL driver in a real window, checked by reading pixels back:
-// premultiplied colours, additive blending, a scissored clear, and a frame of a loaded image.
+// premultiplied colours, additive blending, a scissored clear, a frame of a loaded image, points,
+// lines and fans, and images of every channel count. The expectations are those of every table
+// the device draws through (tests/host/window/graphics_pixel_cases.h).
 #include "host/graphics_device.h"
 
-#include "host/image_decoding.h"
-#include "host/surface.h"
-#include "runtime/string.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/host/window/graphics_pixel_cases.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
-#include <stdlib.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Blending and texture filtering round in the driver; one step either way is allowed.
-constexpr int kTolerance = 1;
-
-struct Rgb {
-  int red, green, blue;
-};
-
-::testing::AssertionResult pixelIs(const TestPixel& pixel, Rgb expected) {
-  int dr = std::abs(pixel.red - expected.red);
-  int dg = std::abs(pixel.green - expected.green);
-  int db = std::abs(pixel.blue - expected.blue);
-  if (dr <= kTolerance && dg <= kTolerance && db <= kTolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "pixel (" << int(pixel.red) << ", " << int(pixel.green) << ", " << int(pixel.blue)
-         << "), expected (" << expected.red << ", " << expected.green << ", " << expected.blue
-         << ")";
-}
+using namespace graphics_pixel_cases;
 
 class GraphicsPixels : public testing::Test {
  protected:
   void SetUp() override {
     HURLBANE_OPEN_TEST_WINDOW_OR_SKIP(window);
     device = new gxtkGraphics;
-    device->width = window.FramebufferWidth();
-    device->height = window.FramebufferHeight();
-    // The state the drawing framework sets at the start of every frame.
-    device->BeginRender();
-    device->SetMatrix(1, 0, 0, 1, 0, 0);
-    device->SetColor(255, 255, 255);
-    device->SetAlpha(1);
-    device->SetBlend(0);
-    device->SetScissor(0, 0, device->width, device->height);
+    beginFrame(window, *device);
   }
 
   TestWindow window;
@@ -66,119 +26,27 @@ class GraphicsPixels : public testing::Test {
 };
 
 TEST_F(GraphicsPixels, RectanglesArePremultipliedByAlpha) {
-  struct Case {
-    const char* name;
-    Rgb background;
-    Rgb color;
-    float alpha;
-    // background * (1 - a) + trunc(color * alpha), a = trunc(255 * alpha) / 255
-    Rgb expected;
-  };
-  static const Case kCases[] = {
-      {"opaque", {0, 0, 0}, {200, 100, 50}, 1.0f, {200, 100, 50}},
-      {"half over black", {0, 0, 0}, {200, 100, 50}, 0.5f, {100, 50, 25}},
-      {"half over white", {255, 255, 255}, {200, 100, 50}, 0.5f, {228, 178, 153}},
-      {"transparent leaves the background", {30, 60, 90}, {200, 100, 50}, 0.0f, {30, 60, 90}},
-  };
-  for (const Case& c : kCases) {
-    device->Clear(c.background.red, c.background.green, c.background.blue);
-    device->SetColor(c.color.red, c.color.green, c.color.blue);
-    device->SetAlpha(c.alpha);
-    device->DrawRect(100, 100, 50, 30);
-    device->EndRender();
-    EXPECT_TRUE(pixelIs(window.ReadPixel(100, 100), c.expected)) << c.name << ", top-left";
-    EXPECT_TRUE(pixelIs(window.ReadPixel(149, 129), c.expected)) << c.name << ", bottom-right";
-    EXPECT_TRUE(pixelIs(window.ReadPixel(150, 129), c.background)) << c.name << ", right of it";
-    EXPECT_TRUE(pixelIs(window.ReadPixel(100, 99), c.background)) << c.name << ", above it";
-  }
+  CheckRectanglesArePremultipliedByAlpha(window, *device);
 }
 
 TEST_F(GraphicsPixels, AdditiveBlendingAddsColoursAndSaturates) {
-  device->Clear(50, 60, 70);
-  device->SetBlend(1);
-  device->SetColor(100, 100, 100);
-  device->DrawRect(10, 10, 20, 20);
-  device->SetColor(100, 200, 250);
-  device->DrawRect(20, 10, 20, 20);  // overlaps the first on x = 20 .. 29
-  device->EndRender();
-  EXPECT_TRUE(pixelIs(window.ReadPixel(15, 15), {150, 160, 170})) << "first rectangle only";
-  EXPECT_TRUE(pixelIs(window.ReadPixel(25, 15), {250, 255, 255})) << "overlap saturates";
-  EXPECT_TRUE(pixelIs(window.ReadPixel(35, 15), {150, 255, 255})) << "second rectangle only";
-  EXPECT_TRUE(pixelIs(window.ReadPixel(45, 15), {50, 60, 70})) << "background";
+  CheckAdditiveBlendingAddsColoursAndSaturates(window, *device);
 }
 
 TEST_F(GraphicsPixels, ClearInsideAScissorRectangleStaysInside) {
-  device->Clear(0, 0, 0);
-  device->SetScissor(10, 20, 100, 50);  // top-left origin: columns 10..109, rows 20..69
-  device->Clear(255, 0, 0);
-  device->SetScissor(0, 0, device->width, device->height);
-  device->EndRender();
-  struct Case {
-    const char* name;
-    int x, y;
-    bool inside;
-  };
-  static const Case kCases[] = {
-      {"top-left corner", 10, 20, true},       {"bottom-right corner", 109, 69, true},
-      {"left of it", 9, 20, false},            {"above it", 10, 19, false},
-      {"right of it", 110, 69, false},         {"below it", 109, 70, false},
-      {"window's bottom-left", 0, 479, false}, {"middle", 60, 45, true},
-  };
-  for (const Case& c : kCases) {
-    Rgb expected = c.inside ? Rgb{255, 0, 0} : Rgb{0, 0, 0};
-    EXPECT_TRUE(pixelIs(window.ReadPixel(c.x, c.y), expected)) << c.name;
-  }
+  CheckClearInsideAScissorRectangleStaysInside(window, *device);
 }
 
 TEST_F(GraphicsPixels, LoadedImageAndOneOfItsFramesShowTheirPremultipliedTexels) {
-  // 5 x 3 pixels, not a power of two either way, with a half-transparent texel.
-  constexpr int kWidth = 5, kHeight = 3;
-  std::vector<uint8_t> rgba(kWidth * kHeight * 4);
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    rgba[4 * i] = static_cast<uint8_t>(40 * (i % kWidth) + 20);
-    rgba[4 * i + 1] = static_cast<uint8_t>(100 * (i / kWidth) + 10);
-    rgba[4 * i + 2] = static_cast<uint8_t>(15 * i);
-    rgba[4 * i + 3] = 255;
-  }
-  const int kHalfTransparent = 1 * kWidth + 3;  // texel (3, 1)
-  rgba[4 * kHalfTransparent] = 200;
-  rgba[4 * kHalfTransparent + 1] = 100;
-  rgba[4 * kHalfTransparent + 2] = 50;
-  rgba[4 * kHalfTransparent + 3] = 128;
-  TemporaryFolder folder("pixels");
-  ASSERT_TRUE(folder.Enter());
-  ASSERT_TRUE(fs::create_directory("data"));
-  ASSERT_NE(stbi_write_png("data/strip.png", kWidth, kHeight, 4, rgba.data(), kWidth * 4), 0);
-  std::vector<uint8_t> premultiplied = rgba;
-  PremultiplyAlpha(premultiplied.data(), kWidth * kHeight, 4);
-  auto texel = [&](int x, int y) {
-    const uint8_t* p = &premultiplied[4 * (y * kWidth + x)];
-    return Rgb{p[0], p[1], p[2]};
-  };
+  CheckLoadedImageAndOneOfItsFramesShowTheirPremultipliedTexels(window, *device);
+}
 
-  gxtkSurface* surface = device->LoadSurface(String::FromChars("strip.png"));
-  ASSERT_NE(surface, nullptr) << ImageFailureReason();
-  device->Clear(0, 0, 0);
-  device->DrawSurface(surface, 100, 100);
-  const int kFrameX = 2, kFrameY = 1, kFrameWidth = 3, kFrameHeight = 2;
-  device->DrawSurfaceRect(surface, 300, 200, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
-  device->EndRender();
+TEST_F(GraphicsPixels, PointsLinesAndFansCoverTheirPixels) {
+  CheckPointsLinesAndFansCoverTheirPixels(window, *device);
+}
 
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      EXPECT_TRUE(pixelIs(window.ReadPixel(100 + x, 100 + y), texel(x, y)))
-          << "whole image, texel (" << x << ", " << y << ")";
-    }
-  }
-  for (int y = 0; y < kFrameHeight; ++y) {
-    for (int x = 0; x < kFrameWidth; ++x) {
-      EXPECT_TRUE(pixelIs(window.ReadPixel(300 + x, 200 + y), texel(kFrameX + x, kFrameY + y)))
-          << "frame, pixel (" << x << ", " << y << ")";
-    }
-  }
-  EXPECT_TRUE(pixelIs(window.ReadPixel(300 + kFrameWidth, 200), {0, 0, 0})) << "right of frame";
-  EXPECT_TRUE(pixelIs(window.ReadPixel(300, 200 + kFrameHeight), {0, 0, 0})) << "below frame";
-  surface->Discard();
+TEST_F(GraphicsPixels, ImagesOfEveryChannelCountShowTheirTexels) {
+  CheckImagesOfEveryChannelCountShowTheirTexels(window, *device);
 }
 
 }  // namespace
