@@ -357,7 +357,7 @@ TEST_F(WavLoadSample, RateOpenAlCannotTakeGivesNullAndLeavesNoBuffer) {
     uint32_t rate;
   };
   static const Case kCases[] = {
-      {"rate 0, refused by alBufferData", 0},
+      {"rate 0", 0},
       {"rate 2^31, negative as OpenAL's int", 0x80000000u},
       {"rate 0xFFFFFFFF", 0xFFFFFFFFu},
   };
@@ -438,12 +438,19 @@ TEST_F(WavLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
       {"floating-point samples", "float.wav",
        "Cannot load sound \"data/float.wav\": not an 8- or 16-bit PCM WAV file in 1 or 2 "
        "channels\n"},
-      {"rate OpenAL refuses", "rate0.wav",
-       "Cannot load sound \"data/rate0.wav\": OpenAL refused the samples\n"},
+      // Once blamed OpenAL: "OpenAL refused the samples".
+      {"rate 0", "rate0.wav",
+       "Cannot load sound \"data/rate0.wav\": an invalid sample rate of 0\n"},
+      {"rate past an int", "rate2g.wav",
+       "Cannot load sound \"data/rate2g.wav\": an invalid sample rate of 2147483648\n"},
+      {"largest rate", "ratemax.wav",
+       "Cannot load sound \"data/ratemax.wav\": an invalid sample rate of 4294967295\n"},
   };
   ASSERT_TRUE(dir_.Put("text.wav", "hello"));
   ASSERT_TRUE(dir_.Put("float.wav", Riff(FormatChunk(withFormatTag(3)) + kData)));
   ASSERT_TRUE(dir_.Put("rate0.wav", CanonicalWav({1, 1, 0, 16}, kFourFrames16)));
+  ASSERT_TRUE(dir_.Put("rate2g.wav", CanonicalWav({1, 1, 0x80000000u, 16}, kFourFrames16)));
+  ASSERT_TRUE(dir_.Put("ratemax.wav", CanonicalWav({1, 1, 0xFFFFFFFFu, 16}, kFourFrames16)));
   for (const Case& c : kCases) {
     gxtkSample* sample = nullptr;
     std::string line =
