@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -255,6 +257,36 @@ TEST(WavParse, DataChunkPastTheEndGivesTheWholeFramesThatAreThere) {
   DataSegmentCap cap;
   ASSERT_TRUE(cap.capped()) << "could not cap the data segment";
   expectParsed(dataPastTheEndCases());
+}
+
+// The player takes a sound's byte count as an int: data past it once came whole (2 GiB allocated
+// and read), to reach OpenAL as a negative size. The files are sparse: no disk is used.
+TEST(WavParse, DataPastWhatAnIntCountsIsRefusedWithoutAllocatingIt) {
+  struct Case {
+    const char* name;
+    PcmLayout layout;
+    uint64_t dataBytes;
+  };
+  static const Case kCases[] = {
+      {"one byte past an int, 8-bit mono", kMono8, uint64_t{INT_MAX} + 1},
+      {"one frame past an int, 16-bit stereo", kStereo16, uint64_t{INT_MAX} + 2},
+      {"the largest data chunk", kMono8, 0xFFFFFFFFu},
+  };
+  DataSegmentCap cap;
+  ASSERT_TRUE(cap.capped()) << "could not cap the data segment";
+  for (const Case& c : kCases) {
+    std::string header = Riff(FormatChunk(c.layout) + ChunkDeclaring("data", 0xFFFFFFFFu, ""));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(header.data(), 1, header.size(), file), header.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(header.size() + c.dataBytes)), 0);
+    std::rewind(file);
+    WavSound sound;
+    EXPECT_FALSE(ParseWav(file, &sound)) << c.name;
+    EXPECT_TRUE(sound.samples.empty()) << c.name;
+    std::fclose(file);
+  }
 }
 
 TEST(WavParse, ReadsFromTheCurrentPositionOfTheFile) {
