@@ -9,6 +9,14 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HURLBANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HURLBANE_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // Ids of Tracked objects in the order their destructors ran.
@@ -59,6 +67,10 @@ class Collector : public ::testing::Test {
 // The byte counts once were ints: two of the largest blocks wrapped them negative. The blocks are
 // allocated and never touched beyond their headers.
 TEST_F(Collector, ByteCountsOfBlocksPastTwoGigabytesDoNotWrap) {
+#ifdef HURLBANE_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer writes the shadow of every byte allocated: 4 GiB of blocks "
+                  "take a quarter of a minute under it";
+#endif
   int64_t bytes = gc_allocated_bytes;
   gc_object* first = allocateSized(kGcLargestBlock);
   gc_object* second = allocateSized(kGcLargestBlock - 7);  // rounds up to the largest block

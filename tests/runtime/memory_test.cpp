@@ -190,6 +190,9 @@ TEST(Memory, SizesThatCannotBeHeldEndWithTheOneMessage) {
   struct Case {
     const char* name;
     void (*allocate)();
+    // The case first makes strings of gigabytes, never touched. AddressSanitizer writes the
+    // shadow of every byte allocated, half a minute for these: they run without it.
+    bool gigabyteOperands = false;
   };
   static const Case kCases[] = {
       // --- Arrays ---
@@ -219,18 +222,25 @@ TEST(Memory, SizesThatCannotBeHeldEndWithTheOneMessage) {
        [] {
          String half = String::WithLength(1 << 30);
          sink = static_cast<char>((half + half).Length());
-       }},
+       },
+       true},
       {"a concatenation of INT_MAX and one unit",
        [] {
          String most = String::WithLength(INT_MAX);
          sink = static_cast<char>((most + String::FromChars("x")).Length());
-       }},
+       },
+       true},
       // The terminator made INT_MAX + 1, a negative length, and an empty array written past.
-      {"the C text of INT_MAX units", [] { sink = *String::WithLength(INT_MAX).ToCString(); }},
+      {"the C text of INT_MAX units", [] { sink = *String::WithLength(INT_MAX).ToCString(); },
+       true},
       {"the wide text of INT_MAX units",
-       [] { sink = static_cast<char>(*String::WithLength(INT_MAX).ToWideCString()); }},
+       [] { sink = static_cast<char>(*String::WithLength(INT_MAX).ToWideCString()); }, true},
   };
   for (const Case& c : kCases) {
+#ifdef HURLBANE_UNDER_ASAN
+    if (c.gigabyteOperands)
+      continue;
+#endif
     ChildResult result = runInChild(c.allocate, AddressSpace::Free);
     EXPECT_EQ(result.signal, SIGABRT) << c.name << " (exit code " << result.exitCode << ")";
     EXPECT_EQ(result.output, "Out of memory\n") << c.name;
