@@ -96,11 +96,11 @@ void reportStepTiming(double t) {
   }
   if (stepTiming.file) {
     std::fprintf(stepTiming.file,
-                 "t=%.3f live=%d bytes=%d rss_kb=%ld steps=%llu step_max_us=%.1f "
+                 "t=%.3f live=%d bytes=%lld rss_kb=%ld steps=%llu step_max_us=%.1f "
                  "step_p999_us=%.1f\n",
-                 t, gc_object_count, gc_allocated_bytes, residentKilobytes(),
-                 static_cast<unsigned long long>(stepTiming.thisPeriod), stepTiming.maxMicros,
-                 stepP999Micros());
+                 t, gc_object_count, static_cast<long long>(gc_allocated_bytes),
+                 residentKilobytes(), static_cast<unsigned long long>(stepTiming.thisPeriod),
+                 stepTiming.maxMicros, stepP999Micros());
     std::fflush(stepTiming.file);
   }
   stepTiming.thisPeriod = 0;

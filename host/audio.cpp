@@ -17,9 +17,13 @@ std::vector<uint32_t> discardedBuffers;
 
 namespace {
 
-// OpenAL takes the rate as an int; a larger one would reach it as a negative number. Rates it
-// refuses otherwise (0) show as an error of alBufferData.
+// OpenAL takes the rate as an int; a larger one would reach it as a negative number. A rate of 0
+// frames per second plays nothing, and alBufferData refuses it.
+constexpr uint32_t kSmallestSampleRate = 1;
 constexpr uint32_t kLargestSampleRate = INT_MAX;
+
+// Room for the reason a rate is refused, with the rate's ten digits at most.
+constexpr int kRateReasonSize = 48;
 
 ALint sourceState(ALuint source) {
   ALint state = 0;
@@ -102,8 +106,11 @@ gxtkSample* gxtkAudio::LoadSample(String path) {
     ReportLoadFailure("sound", path, "not an 8- or 16-bit PCM WAV file in 1 or 2 channels");
     return nullptr;
   }
-  if (sound.sampleRate > kLargestSampleRate) {
-    ReportLoadFailure("sound", path, "a sample rate OpenAL cannot take");
+  if (sound.sampleRate < kSmallestSampleRate || sound.sampleRate > kLargestSampleRate) {
+    char reason[kRateReasonSize];
+    std::snprintf(reason, sizeof reason, "an invalid sample rate of %lu",
+                  static_cast<unsigned long>(sound.sampleRate));
+    ReportLoadFailure("sound", path, reason);
     return nullptr;
   }
   alGetError();  // an error left by an earlier call is not this load's

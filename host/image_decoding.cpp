@@ -66,8 +66,13 @@ struct DecoderBudgetScope {
 // Each block carries its size in front, so that the budget learns what a free gives back.
 constexpr size_t kBlockHeader = alignof(std::max_align_t);
 
+// A size whose header would wrap size_t is never asked of the system, budget or no budget.
+bool blockSizeFits(size_t size) {
+  return size <= SIZE_MAX - kBlockHeader;
+}
+
 void* budgetAllocate(size_t size) {
-  if (size > decoderBudget.limit - decoderBudget.used) {
+  if (!blockSizeFits(size) || size > decoderBudget.limit - decoderBudget.used) {
     decoderBudget.exceeded = true;
     return nullptr;
   }
@@ -96,7 +101,8 @@ void budgetFree(void* data) {
 void* budgetReallocate(void* data, size_t size) {
   if (data == nullptr) return budgetAllocate(size);
   size_t old = blockSize(data);
-  if (size > old && size - old > decoderBudget.limit - decoderBudget.used) {
+  if (!blockSizeFits(size) ||
+      (size > old && size - old > decoderBudget.limit - decoderBudget.used)) {
     decoderBudget.exceeded = true;
     return nullptr;
   }
@@ -295,8 +301,11 @@ bool budgetFor(uint64_t width, uint64_t height, uint64_t channels, uint64_t byte
     stbi__err("too large", "Decoded image larger than the memory budget");
     return false;
   }
-  decoderBudget.limit = static_cast<size_t>(kDecoderBaseBytes + kDecoderFileFactor * fileLength +
-                                            kDecoderImageFactor * decoded);
+  // At most about 4.3 GiB, which a 32-bit size_t (the web build's) cannot hold: held at its largest
+  // value there rather than wrapped to a small one.
+  uint64_t limit =
+      kDecoderBaseBytes + kDecoderFileFactor * fileLength + kDecoderImageFactor * decoded;
+  decoderBudget.limit = limit < SIZE_MAX ? static_cast<size_t>(limit) : SIZE_MAX;
   decoderBudget.used = 0;
   decoderBudget.exceeded = false;
   return true;

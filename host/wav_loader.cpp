@@ -2,6 +2,7 @@
 // bytes left in the file before it is skipped or allocated.
 #include "host/wav_loader.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,9 @@ constexpr uint32_t kPcmFormatTag = 1;
 // The format fields every "fmt " chunk starts with: tag, channels, rate, byte rate, block align,
 // bits. They are read whole whatever the chunk's declared size says.
 constexpr uint64_t kFormatFieldBytes = 16;
+// The player takes a sound's byte count as an int. A data chunk with more whole frames fails the
+// parse before its bytes are allocated.
+constexpr uint64_t kLargestSampleBytes = INT_MAX;
 
 // Reads little-endian fields from a file whose remaining length is known, so that no declared
 // size is acted on before it has been compared with the bytes that are really there.
@@ -45,6 +49,9 @@ struct ChunkReader {
   bool Skip(uint64_t n) {
     if (n > remaining) return false;
     if (n == 0) return true;
+    // A long of 32 bits (the web build's) cannot take every chunk size as one offset.
+    if (n > static_cast<uint64_t>(LONG_MAX))
+      return false;
     if (std::fseek(file, static_cast<long>(n), SEEK_CUR) != 0) return false;
     remaining -= n;
     return true;
@@ -142,6 +149,8 @@ bool readDataChunk(ChunkReader* reader, WavSound* out) {
     uint64_t present = size < reader->remaining ? size : reader->remaining;
     uint64_t frameBytes = bytesPerFrame(out->format);
     uint64_t wholeFrames = present - present % frameBytes;
+    if (wholeFrames > kLargestSampleBytes)
+      return false;
     out->samples.resize(static_cast<size_t>(wholeFrames));
     return reader->ReadBytes(out->samples.data(), wholeFrames);
   }

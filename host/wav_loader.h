@@ -15,7 +15,8 @@
 // chunk declaring more bytes than the file holds (a streaming header, a file cut short) gives the
 // frames that are there, and a partial frame at the end is dropped. Any other chunk whose declared
 // size runs past the end of the file fails the parse before it is skipped, and nothing is ever
-// allocated beyond the file's own size.
+// allocated beyond the file's own size. A data chunk holding more than an int's worth of bytes (2
+// GiB) fails the parse: the player counts a sound's bytes in int.
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,16 @@
 //   frames.Set(0, new Frame);         // references: Set shades the stored value (write barrier)
 //   field = frames;                   // assigning an Array shades its block; initialising does not
 //
+// A negative length makes an empty array; a length whose block the collector cannot hold ends the
+// process with "Out of memory".
+//
 // An Array value is one pointer to its block; copies share the block. Indexes are not checked:
 // callers keep them in 0 .. Length() - 1. The length never changes; a field that needs another
 // length receives a new array.
 #pragma once
 
 #include "runtime/collector.h"
+#include "runtime/memory.h"
 
 #include <cstring>
 #include <new>
@@ -39,16 +43,20 @@ class Array {
       }
     }
 
+    // A block for n elements. The byte count is measured in size_t against the collector's
+    // largest block before anything is allocated: a negative n, or one whose block could not be
+    // held, ends the process with "Out of memory".
     static Rep* Create(int n) {
       static_assert(sizeof(Rep) % alignof(T) == 0, "elements follow the header unpadded");
-      void* block = gc_allocate(static_cast<int>(sizeof(Rep) + sizeof(T) * static_cast<unsigned>(n)));
+      void* block = gc_allocate(BlockBytesOrDie(sizeof(Rep), sizeof(T), n, kGcLargestBlock));
       Rep* rep = ::new (block) Rep(n);
       return rep;
     }
 
    private:
     explicit Rep(int n) : elementCount(n) {
-      if (n > 0) std::memset(static_cast<void*>(Elements()), 0, sizeof(T) * static_cast<unsigned>(n));
+      if (n > 0)
+        std::memset(static_cast<void*>(Elements()), 0, sizeof(T) * static_cast<size_t>(n));
     }
   };
 

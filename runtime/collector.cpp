@@ -12,9 +12,9 @@ gc_object* gc_all_objects;
 int gc_current_mark;
 int gc_object_count;
 int gc_marked_count;
-int gc_allocated_bytes;
-int gc_peak_bytes;
-int gc_last_peak;
+int64_t gc_allocated_bytes;
+int64_t gc_peak_bytes;
+int64_t gc_last_peak;
 std::vector<gc_object*> gc_gray_stack;
 
 namespace {
@@ -91,7 +91,9 @@ gc_object::gc_object() {
   assert(false && "gc_object constructed in a block that gc_allocate did not hand out");
 }
 
-void* gc_object::operator new(std::size_t size) { return gc_allocate(static_cast<int>(size)); }
+void* gc_object::operator new(std::size_t size) {
+  return gc_allocate(size);
+}
 
 void gc_object::operator delete(void* block) {
   auto* object = static_cast<gc_object*>(block);
@@ -103,22 +105,26 @@ void gc_object::operator delete(void* block) {
 
 // The header is written before any object lives in the block, so the vptr check of the undefined
 // behaviour sanitizer, which wants a constructed gc_object behind every member access, is off here.
-__attribute__((no_sanitize("vptr"))) void* gc_allocate(int size) {
-  assert(size >= static_cast<int>(sizeof(gc_object)) && "the block must hold the header it gets");
-  int blockSize = (size + kGcBlockAlign - 1) & ~(kGcBlockAlign - 1);
+__attribute__((no_sanitize("vptr"))) void* gc_allocate(std::size_t size) {
+  assert(size >= sizeof(gc_object) && "the block must hold the header it gets");
+  // Checked before rounding: kGcLargestBlock is a multiple of the alignment, so a size at most it
+  // rounds up to at most it, and the rounding cannot wrap.
+  if (size > kGcLargestBlock)
+    OutOfMemory();
+  std::size_t blockSize = (size + kGcBlockAlign - 1) & ~std::size_t{kGcBlockAlign - 1};
   gc_object* block;
-  int sizeClass = blockSize / kGcBlockAlign;
+  std::size_t sizeClass = blockSize / kGcBlockAlign;
   if (blockSize < kGcSmallBlockLimit && gc_free_lists[sizeClass] != nullptr) {
     block = gc_free_lists[sizeClass];
     gc_free_lists[sizeClass] = block->chain;
   } else {
-    block = static_cast<gc_object*>(AllocateOrDie(static_cast<std::size_t>(blockSize)));
+    block = static_cast<gc_object*>(AllocateOrDie(blockSize));
   }
   gc_object_count += 1;
   block->sizeMark = static_cast<uint32_t>(blockSize) | static_cast<uint32_t>(gc_current_mark ^ 1);
   block->chain = gc_all_objects;
   gc_all_objects = block;
-  gc_allocated_bytes += blockSize;
+  gc_allocated_bytes += static_cast<int64_t>(blockSize);
   if (gc_allocated_bytes > gc_peak_bytes) gc_peak_bytes = gc_allocated_bytes;
   pendingHeaders[pendingHeaderTop % kPendingHeaderDepth] = {block, block->chain, block->sizeMark};
   pendingHeaderTop += 1;
@@ -126,18 +132,18 @@ __attribute__((no_sanitize("vptr"))) void* gc_allocate(int size) {
 }
 
 void gc_release(gc_object* block) {
-  int size = static_cast<int>(block->sizeMark & kGcSizeMask);
+  std::size_t size = block->sizeMark & kGcSizeMask;
   gc_return_block(block);
   gc_object_count -= 1;
-  gc_allocated_bytes -= size;
+  gc_allocated_bytes -= static_cast<int64_t>(size);
 }
 
 void gc_return_block(gc_object* block) {
-  int size = static_cast<int>(block->sizeMark & kGcSizeMask);
+  std::size_t size = block->sizeMark & kGcSizeMask;
   if (size >= kGcSmallBlockLimit) {
     std::free(block);
   } else {
-    int sizeClass = size / kGcBlockAlign;
+    std::size_t sizeClass = size / kGcBlockAlign;
     block->chain = gc_free_lists[sizeClass];
     gc_free_lists[sizeClass] = block;
   }

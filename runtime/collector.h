@@ -38,23 +38,34 @@ constexpr int kGcFreeListCount = 8;
 constexpr int kGcSmallBlockLimit = 64;
 constexpr int kGcBlockAlign = 8;
 
+// The largest block gc_allocate hands out: the largest multiple of kGcBlockAlign an int holds, so
+// a block's size fits sizeMark's size bits and every int that carries one block's size. A larger
+// request ends the process with "Out of memory" (runtime/memory.h), never as a shorter block.
+constexpr std::size_t kGcLargestBlock = 0x7FFFFFF8u;
+
 // sizeMark layout:
 constexpr uint32_t kGcMarkBit = 1u;        // bit 0: marked when equal to gc_current_mark
 constexpr uint32_t kGcSizeMask = ~7u;      // bits 3..31: block size in bytes, a multiple of 8
                                            // bits 1..2: always 0 in a live block (the check
                                            // build marks freed blocks with bit 1)
+static_assert(kGcLargestBlock % kGcBlockAlign == 0 && kGcLargestBlock <= kGcSizeMask &&
+                  kGcLargestBlock <= static_cast<std::size_t>(INT32_MAX),
+              "the largest block's size fits sizeMark and an int");
 
 extern gc_object* gc_free_lists[kGcFreeListCount];
 extern gc_object* gc_all_objects;
 extern int gc_current_mark;
 extern int gc_object_count;
 extern int gc_marked_count;
-extern int gc_allocated_bytes;
-extern int gc_peak_bytes;
-extern int gc_last_peak;
+// Byte counts sum many blocks of up to kGcLargestBlock each: 64 bits, so no sum wraps.
+extern int64_t gc_allocated_bytes;
+extern int64_t gc_peak_bytes;
+extern int64_t gc_last_peak;
 extern std::vector<gc_object*> gc_gray_stack;
 
-void* gc_allocate(int size);
+// A block of size bytes, rounded up to kGcBlockAlign, with its header filled in. A size past
+// kGcLargestBlock, or one the system cannot supply, ends the process with "Out of memory".
+void* gc_allocate(std::size_t size);
 void gc_release(gc_object* block);
 // Hands a block's memory back (to its free list, or to the system) without touching the counts:
 // gc_release's second half, used alone by the check build's quarantine.

@@ -4,6 +4,7 @@
 #include "runtime/array.h"
 #include "runtime/memory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,17 @@ StringBlock emptyBlock = {1, 0};
 
 constexpr int kFloatTextBufferSize = 256;
 
+// A text's length is an int (unitCount); a longer text cannot be held, like a block the system
+// cannot supply.
+int checkedLength(int64_t n) {
+  if (n > INT32_MAX)
+    OutOfMemory();
+  return static_cast<int>(n);
+}
+
 StringBlock* allocateBlock(int n) {
   auto* block = static_cast<StringBlock*>(
-      AllocateOrDie(sizeof(StringBlock) + sizeof(char16_t) * static_cast<unsigned>(n)));
+      AllocateOrDie(BlockBytesOrDie(sizeof(StringBlock), sizeof(char16_t), n, SIZE_MAX)));
   block->refs = 1;
   block->unitCount = n;
   return block;
@@ -54,14 +63,15 @@ String String::WithLength(int n) {
 
 String String::FromUnits(const char16_t* units, int n) {
   String s = WithLength(n);
-  if (n > 0) std::memcpy(s.UnitsToFill(), units, sizeof(char16_t) * static_cast<unsigned>(n));
+  if (n > 0)
+    std::memcpy(s.UnitsToFill(), units, sizeof(char16_t) * static_cast<size_t>(n));
   return s;
 }
 
 String String::FromWide(const char16_t* text) {
-  int n = 0;
+  int64_t n = 0;
   while (text[n] != 0) ++n;
-  return FromUnits(text, n);
+  return FromUnits(text, checkedLength(n));
 }
 
 String String::FromBytes(const unsigned char* bytes, int n) {
@@ -72,7 +82,7 @@ String String::FromBytes(const unsigned char* bytes, int n) {
 }
 
 String String::FromChars(const char* text) {
-  int n = static_cast<int>(std::strlen(text));
+  int n = checkedLength(static_cast<int64_t>(std::strlen(text)));
   String s = WithLength(n);
   char16_t* units = s.UnitsToFill();
   for (int i = 0; i < n; ++i) {
@@ -93,15 +103,15 @@ String String::FromFloat(float value) {
 String operator+(const String& a, const String& b) {
   if (a.Length() == 0) return b;
   if (b.Length() == 0) return a;
-  String s = String::WithLength(a.Length() + b.Length());
+  String s = String::WithLength(checkedLength(int64_t{a.Length()} + b.Length()));
   char16_t* units = s.UnitsToFill();
-  std::memcpy(units, a.Units(), sizeof(char16_t) * static_cast<unsigned>(a.Length()));
-  std::memcpy(units + a.Length(), b.Units(), sizeof(char16_t) * static_cast<unsigned>(b.Length()));
+  std::memcpy(units, a.Units(), sizeof(char16_t) * static_cast<size_t>(a.Length()));
+  std::memcpy(units + a.Length(), b.Units(), sizeof(char16_t) * static_cast<size_t>(b.Length()));
   return s;
 }
 
 char* String::ToCString() const {
-  Array<char> text(Length() + 1);
+  Array<char> text(checkedLength(int64_t{Length()} + 1));
   char* bytes = text.Data();
   for (int i = 0; i < Length(); ++i) bytes[i] = static_cast<char>(UnitAt(i) & 0xFF);
   bytes[Length()] = 0;
@@ -109,7 +119,7 @@ char* String::ToCString() const {
 }
 
 wchar_t* String::ToWideCString() const {
-  Array<wchar_t> text(Length() + 1);
+  Array<wchar_t> text(checkedLength(int64_t{Length()} + 1));
   wchar_t* units = text.Data();
   for (int i = 0; i < Length(); ++i) units[i] = static_cast<wchar_t>(UnitAt(i));
   units[Length()] = 0;
@@ -149,5 +159,5 @@ std::string String::ToUtf8() const {
 bool String::operator==(const String& other) const {
   if (block_ == other.block_) return true;
   if (Length() != other.Length()) return false;
-  return std::memcmp(Units(), other.Units(), sizeof(char16_t) * static_cast<unsigned>(Length())) == 0;
+  return std::memcmp(Units(), other.Units(), sizeof(char16_t) * static_cast<size_t>(Length())) == 0;
 }

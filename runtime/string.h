@@ -8,6 +8,9 @@
 // A String is one pointer to a StringBlock, never null. Copies share the block and count it; the
 // last release frees it. Every text of length 0 is the one static empty block, which is never
 // freed. Code units are not interpreted: no surrogate pairing, normalisation or case rules.
+// Lengths are ints: a text that would be longer (a concatenation, a converted C text) ends the
+// process with "Out of memory", as a block the system cannot supply does; a negative length gives
+// the empty text.
 #pragma once
 
 #include <cstdint>

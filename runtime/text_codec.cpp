@@ -2,6 +2,8 @@
 // chunked file read.
 #include "runtime/text_codec.h"
 
+#include "runtime/memory.h"
+
 #include <climits>
 #include <cstdint>
 
@@ -149,7 +151,8 @@ std::vector<unsigned char> EncodeText(String text) {
     for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(units[i]);
     return bytes;
   }
-  std::vector<unsigned char> bytes(2 + 2 * static_cast<size_t>(n));
+  // The mark and two bytes a unit, measured so that no length wraps a 32-bit size_t.
+  std::vector<unsigned char> bytes(BlockBytesOrDie(2, 2, n, SIZE_MAX));
   unsigned char* out = bytes.data();
   out[0] = kUtf16LeMark[0];
   out[1] = kUtf16LeMark[1];

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +259,36 @@ TEST(WavParse, DataChunkPastTheEndGivesTheWholeFramesThatAreThere) {
   expectParsed(dataPastTheEndCases());
 }
 
+// The player takes a sound's byte count as an int: data past it once came whole (2 GiB allocated
+// and read), to reach OpenAL as a negative size. The files are sparse: no disk is used.
+TEST(WavParse, DataPastWhatAnIntCountsIsRefusedWithoutAllocatingIt) {
+  struct Case {
+    const char* name;
+    PcmLayout layout;
+    uint64_t dataBytes;
+  };
+  static const Case kCases[] = {
+      {"one byte past an int, 8-bit mono", kMono8, uint64_t{INT_MAX} + 1},
+      {"one frame past an int, 16-bit stereo", kStereo16, uint64_t{INT_MAX} + 2},
+      {"the largest data chunk", kMono8, 0xFFFFFFFFu},
+  };
+  DataSegmentCap cap;
+  ASSERT_TRUE(cap.capped()) << "could not cap the data segment";
+  for (const Case& c : kCases) {
+    std::string header = Riff(FormatChunk(c.layout) + ChunkDeclaring("data", 0xFFFFFFFFu, ""));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(header.data(), 1, header.size(), file), header.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(header.size() + c.dataBytes)), 0);
+    std::rewind(file);
+    WavSound sound;
+    EXPECT_FALSE(ParseWav(file, &sound)) << c.name;
+    EXPECT_TRUE(sound.samples.empty()) << c.name;
+    std::fclose(file);
+  }
+}
+
 TEST(WavParse, ReadsFromTheCurrentPositionOfTheFile) {
   std::string wav = CanonicalWav(kMono8, "\x01\x02");
   std::FILE* file = std::tmpfile();
@@ -357,7 +389,7 @@ TEST_F(WavLoadSample, RateOpenAlCannotTakeGivesNullAndLeavesNoBuffer) {
     uint32_t rate;
   };
   static const Case kCases[] = {
-      {"rate 0, refused by alBufferData", 0},
+      {"rate 0", 0},
       {"rate 2^31, negative as OpenAL's int", 0x80000000u},
       {"rate 0xFFFFFFFF", 0xFFFFFFFFu},
   };
@@ -438,12 +470,19 @@ TEST_F(WavLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
       {"floating-point samples", "float.wav",
        "Cannot load sound \"data/float.wav\": not an 8- or 16-bit PCM WAV file in 1 or 2 "
        "channels\n"},
-      {"rate OpenAL refuses", "rate0.wav",
-       "Cannot load sound \"data/rate0.wav\": OpenAL refused the samples\n"},
+      // Once blamed OpenAL: "OpenAL refused the samples".
+      {"rate 0", "rate0.wav",
+       "Cannot load sound \"data/rate0.wav\": an invalid sample rate of 0\n"},
+      {"rate past an int", "rate2g.wav",
+       "Cannot load sound \"data/rate2g.wav\": an invalid sample rate of 2147483648\n"},
+      {"largest rate", "ratemax.wav",
+       "Cannot load sound \"data/ratemax.wav\": an invalid sample rate of 4294967295\n"},
   };
   ASSERT_TRUE(dir_.Put("text.wav", "hello"));
   ASSERT_TRUE(dir_.Put("float.wav", Riff(FormatChunk(withFormatTag(3)) + kData)));
   ASSERT_TRUE(dir_.Put("rate0.wav", CanonicalWav({1, 1, 0, 16}, kFourFrames16)));
+  ASSERT_TRUE(dir_.Put("rate2g.wav", CanonicalWav({1, 1, 0x80000000u, 16}, kFourFrames16)));
+  ASSERT_TRUE(dir_.Put("ratemax.wav", CanonicalWav({1, 1, 0xFFFFFFFFu, 16}, kFourFrames16)));
   for (const Case& c : kCases) {
     gxtkSample* sample = nullptr;
     std::string line =

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -50,6 +52,18 @@ TEST_F(ArrayTest, EmptyArraysAreSeparateRealBlocks) {
   EXPECT_EQ(second.Length(), 0);
   EXPECT_NE(first.Block(), second.Block());
   EXPECT_EQ(gc_object_count, count + 2);
+}
+
+// A negative length is an empty array, never a block of a wrapped size.
+TEST_F(ArrayTest, NegativeLengthsMakeEmptyArrays) {
+  static const int kLengths[] = {-1, -7, INT_MIN};
+  for (int length : kLengths) {
+    int64_t bytes = gc_allocated_bytes;
+    Array<double> array(length);
+    EXPECT_EQ(array.Length(), 0) << length;
+    EXPECT_EQ(gc_allocated_bytes - bytes, static_cast<int64_t>(sizeof(Array<double>::Rep)))
+        << length;
+  }
 }
 
 TEST_F(ArrayTest, NewArraysReadZeroAtEveryIndex) {

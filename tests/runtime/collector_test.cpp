@@ -9,6 +9,14 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HURLBANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HURLBANE_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // Ids of Tracked objects in the order their destructors ran.
@@ -27,7 +35,9 @@ class Tracked : public Object {
 
 // Objects of a chosen block size (at least sizeof(gc_object)): the bare root class constructed in a
 // block of that size.
-gc_object* allocateSized(int size) { return ::new (gc_allocate(size)) gc_object; }
+gc_object* allocateSized(std::size_t size) {
+  return ::new (gc_allocate(size)) gc_object;
+}
 
 int blockSize(const gc_object* p) { return static_cast<int>(p->sizeMark & kGcSizeMask); }
 
@@ -53,6 +63,24 @@ class Collector : public ::testing::Test {
 };
 
 // --- Allocation ---
+
+// The byte counts once were ints: two of the largest blocks wrapped them negative. The blocks are
+// allocated and never touched beyond their headers.
+TEST_F(Collector, ByteCountsOfBlocksPastTwoGigabytesDoNotWrap) {
+#ifdef HURLBANE_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer writes the shadow of every byte allocated: 4 GiB of blocks "
+                  "take a quarter of a minute under it";
+#endif
+  int64_t bytes = gc_allocated_bytes;
+  gc_object* first = allocateSized(kGcLargestBlock);
+  gc_object* second = allocateSized(kGcLargestBlock - 7);  // rounds up to the largest block
+  EXPECT_EQ(first->sizeMark & kGcSizeMask, kGcLargestBlock);
+  EXPECT_EQ(second->sizeMark & kGcSizeMask, kGcLargestBlock);
+  EXPECT_EQ(gc_allocated_bytes, bytes + 2 * static_cast<int64_t>(kGcLargestBlock));
+  EXPECT_GE(gc_peak_bytes, gc_allocated_bytes);
+  CollectEverything();
+  EXPECT_EQ(gc_allocated_bytes, bytes);
+}
 
 TEST_F(Collector, AllocationRoundsToMultipleOfEightAndCountsTheBlock) {
   struct Case {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -113,6 +114,11 @@ TEST(String, EveryEmptyResultIsTheSharedEmptyBlock) {
       {"zero units", String::FromUnits(&kUnit, 0)},
       {"length 0", String::WithLength(0)},
       {"empty plus empty", String() + String::FromChars("")},
+      // Negative lengths make no block of a wrapped size.
+      {"length -1", String::WithLength(-1)},
+      {"length INT_MIN", String::WithLength(INT_MIN)},
+      {"-1 bytes", String::FromBytes(&kByte, -1)},
+      {"-1 units", String::FromUnits(&kUnit, -1)},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.value.Block(), emptyBlock()) << c.name;

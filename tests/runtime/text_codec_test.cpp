@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ TEST(TextCodec, DecodesShortInputsByteForByte) {
       {"half a UTF-8 mark", {0xEF, 0xBB}, {0x00EF, 0x00BB}},
   };
   checkDecoding(kCases, std::size(kCases));
+}
+
+// A negative count is no bytes, never a read before or past the buffer.
+TEST(TextCodec, DecodesANegativeCountAsNoBytes) {
+  static const unsigned char kBytes[] = {0xEF, 0xBB, 0xBF, 0x41};
+  static const int kCounts[] = {-1, -3, INT_MIN};
+  for (int n : kCounts)
+    EXPECT_EQ(DecodeText(kBytes, n).Length(), 0) << n;
 }
 
 TEST(TextCodec, DecodesUtf16BehindItsMarks) {
