@@ -249,17 +249,29 @@ TEST(Program, NoSoundDeviceKeepsTheSoundLibrarysLogOffStandardErrorUnlessAskedFo
 }
 
 // In the collector check build, an object whose reference mark_children left out is freed and
-// poisoned; the application's next call on it ends the run with the report naming its class.
+// poisoned; the application's next call on it ends the run with the report naming its class. So
+// too after 20,000 more objects were freed: the block once left a 16,384-block quarantine and was
+// reused, and the field read another object with nothing reported.
 TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
 #ifndef HURLBANE_GC_CHECK
   GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
 #endif
-  ChildResult result = Child(appPath("forgotten_field"), {{"ALSOFT_DRIVERS", "null"}}).Finish();
-  EXPECT_EQ(result.out,
-            "Tavrik runtime error: ForgottenPayload used after the collector freed it: is every "
-            "reference field shaded in mark_children?\n\n\n")
-      << result.err;
-  EXPECT_EQ(result.exitCode, 70) << result.err;
+  struct Case {
+    const char* app;
+    const char* className;
+  };
+  static const Case kCases[] = {
+      {"forgotten_field", "ForgottenPayload"},
+      {"forgotten_field_after_heavy_allocation", "HeavyForgottenPayload"},
+  };
+  for (const Case& c : kCases) {
+    ChildResult result = Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+    EXPECT_EQ(result.out, std::string("Tavrik runtime error: ") + c.className +
+                              " used after the collector freed it: is every reference field "
+                              "shaded in mark_children?\n\n\n")
+        << c.app << "\n" << result.err;
+    EXPECT_EQ(result.exitCode, 70) << c.app << "\n" << result.err;
+  }
 }
 
 // A segmentation signal sent by another process is not a fault of the program: it takes its
