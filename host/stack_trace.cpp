@@ -29,7 +29,10 @@ constexpr const char* kStartUpSymbolPrefixes[] = {"__libc_start", "_start"};
 // The captured frames: for each, an address inside the instruction being executed (the faulting
 // one, or the call a return address follows), so that its line is the line of that instruction.
 // Written only by captureCallStack, on the thread of the guarded code.
-uintptr_t errorFrames[kMaxErrorFrames];
+// Room for the frames above the erring one too (the capture's, RaiseError's or the fault handler's
+// and the kernel's signal frame), which are dropped after the walk.
+constexpr int kMaxFramesAbove = 8;
+uintptr_t errorFrames[kMaxErrorFrames + kMaxFramesAbove];
 int errorFrameCount;
 bool errorFramesCut;  // the stack went on beyond kMaxErrorFrames
 
@@ -53,7 +56,7 @@ _Unwind_Reason_Code onFrame(_Unwind_Context* context, void* data) {
     walk->firstOfError = errorFrameCount;
   }
   if (beforeInstruction == 0) address -= 1;
-  if (errorFrameCount == kMaxErrorFrames) {
+  if (errorFrameCount == kMaxErrorFrames + kMaxFramesAbove) {
     errorFramesCut = true;
     return _URC_END_OF_STACK;
   }
@@ -72,6 +75,10 @@ void captureCallStack(bool inFaultHandler) {
   if (first > errorFrameCount) first = errorFrameCount;
   std::memmove(errorFrames, errorFrames + first, (errorFrameCount - first) * sizeof errorFrames[0]);
   errorFrameCount -= first;
+  if (errorFrameCount > kMaxErrorFrames) {
+    errorFrameCount = kMaxErrorFrames;
+    errorFramesCut = true;
+  }
 }
 
 // Armed when this file is linked, which program entry's call of WriteErrorCallStack ensures.
