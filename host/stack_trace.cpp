@@ -49,13 +49,15 @@ _Unwind_Reason_Code onFrame(_Unwind_Context* context, void* data) {
   auto* walk = static_cast<Walk*>(data);
   int beforeInstruction = 0;
   uintptr_t address = _Unwind_GetIPInfo(context, &beforeInstruction);
-  if (address == 0) return _URC_END_OF_STACK;
+  if (address == 0)
+    return _URC_END_OF_STACK;
   // The frame a signal interrupted holds the faulting instruction's own address; every other
   // frame holds a return address, the instruction after its call.
   if (walk->inFaultHandler && beforeInstruction != 0 && walk->firstOfError < 0) {
     walk->firstOfError = errorFrameCount;
   }
-  if (beforeInstruction == 0) address -= 1;
+  if (beforeInstruction == 0)
+    address -= 1;
   if (errorFrameCount == kMaxErrorFrames + kMaxFramesAbove) {
     errorFramesCut = true;
     return _URC_END_OF_STACK;
@@ -72,7 +74,8 @@ void captureCallStack(bool inFaultHandler) {
   Walk walk = {inFaultHandler, inFaultHandler ? -1 : kRaiseFramesAbove};
   _Unwind_Backtrace(onFrame, &walk);
   int first = walk.firstOfError < 0 ? 0 : walk.firstOfError;
-  if (first > errorFrameCount) first = errorFrameCount;
+  if (first > errorFrameCount)
+    first = errorFrameCount;
   std::memmove(errorFrames, errorFrames + first, (errorFrameCount - first) * sizeof errorFrames[0]);
   errorFrameCount -= first;
   if (errorFrameCount > kMaxErrorFrames) {
@@ -95,9 +98,9 @@ const Dwfl_Callbacks kOwnModules = {dwfl_linux_proc_find_elf, dwfl_standard_find
 // The process's own modules, for looking up addresses; null when they cannot be read.
 Dwfl* openOwnModules() {
   Dwfl* dwfl = dwfl_begin(&kOwnModules);
-  if (dwfl == nullptr) return nullptr;
-  if (dwfl_linux_proc_report(dwfl, getpid()) != 0 ||
-      dwfl_report_end(dwfl, nullptr, nullptr) != 0) {
+  if (dwfl == nullptr)
+    return nullptr;
+  if (dwfl_linux_proc_report(dwfl, getpid()) != 0 || dwfl_report_end(dwfl, nullptr, nullptr) != 0) {
     dwfl_end(dwfl);
     return nullptr;
   }
@@ -106,7 +109,8 @@ Dwfl* openOwnModules() {
 
 bool isStartUpCode(const char* symbol) {
   for (const char* prefix : kStartUpSymbolPrefixes) {
-    if (std::strncmp(symbol, prefix, std::strlen(prefix)) == 0) return true;
+    if (std::strncmp(symbol, prefix, std::strlen(prefix)) == 0)
+      return true;
   }
   return false;
 }
@@ -116,7 +120,8 @@ bool isStartUpCode(const char* symbol) {
 bool writeFrame(std::FILE* out, Dwfl* dwfl, int index, uintptr_t address) {
   Dwfl_Module* module = dwfl != nullptr ? dwfl_addrmodule(dwfl, address) : nullptr;
   const char* symbol = module != nullptr ? dwfl_module_addrname(module, address) : nullptr;
-  if (symbol != nullptr && isStartUpCode(symbol)) return false;
+  if (symbol != nullptr && isStartUpCode(symbol))
+    return false;
   int status = -1;
   char* demangled =
       symbol != nullptr ? abi::__cxa_demangle(symbol, nullptr, nullptr, &status) : nullptr;
@@ -125,9 +130,9 @@ bool writeFrame(std::FILE* out, Dwfl* dwfl, int index, uintptr_t address) {
 
   Dwfl_Line* line = module != nullptr ? dwfl_module_getsrc(module, address) : nullptr;
   int lineNumber = 0;
-  const char* file =
-      line != nullptr ? dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr)
-                      : nullptr;
+  const char* file = line != nullptr
+                         ? dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr)
+                         : nullptr;
   if (file != nullptr) {
     std::fprintf(out, "  #%d %s at %s:%d\n", index, name, file, lineNumber);
   } else {
@@ -150,17 +155,22 @@ bool writeFrame(std::FILE* out, Dwfl* dwfl, int index, uintptr_t address) {
 }  // namespace
 
 void WriteErrorCallStack(std::FILE* out) {
-  if (errorFrameCount == 0) return;
+  if (errorFrameCount == 0)
+    return;
   Dwfl* dwfl = openOwnModules();
   std::fputs("Call stack, innermost first:\n", out);
   int written = 0;
   while (written < errorFrameCount && writeFrame(out, dwfl, written, errorFrames[written])) {
     written += 1;
   }
-  if (written == errorFrameCount && errorFramesCut) std::fputs("  ... outer frames left out\n", out);
-  if (dwfl != nullptr) dwfl_end(dwfl);
+  if (written == errorFrameCount && errorFramesCut)
+    std::fputs("  ... outer frames left out\n", out);
+  if (dwfl != nullptr)
+    dwfl_end(dwfl);
   std::fflush(out);
   errorFrameCount = 0;
 }
 
-int ErrorCallStackDepth() { return errorFrameCount; }
+int ErrorCallStackDepth() {
+  return errorFrameCount;
+}

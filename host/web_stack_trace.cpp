@@ -4,4 +4,6 @@
 
 void WriteErrorCallStack(std::FILE* /*out*/) {}
 
-int ErrorCallStackDepth() { return 0; }
+int ErrorCallStackDepth() {
+  return 0;
+}

@@ -70,7 +70,8 @@ const PoisonTable* poisonTableOf(const gc_object* block) {
 const std::type_info* quarantinedType(const void* address) {
   for (size_t i = 0; i < quarantineCount; ++i) {
     const gc_object* block = quarantined(i);
-    if (block == address) return poisonTableOf(block)->type;
+    if (block == address)
+      return poisonTableOf(block)->type;
   }
   return nullptr;
 }
@@ -122,8 +123,10 @@ void releaseOldest() {
 bool growQuarantine() {
   size_t capacity = quarantineCapacity == 0 ? kQuarantineFirstCapacity : quarantineCapacity * 2;
   auto* grown = static_cast<gc_object**>(std::malloc(capacity * sizeof(gc_object*)));
-  if (grown == nullptr) return false;
-  for (size_t i = 0; i < quarantineCount; ++i) grown[i] = quarantined(i);
+  if (grown == nullptr)
+    return false;
+  for (size_t i = 0; i < quarantineCount; ++i)
+    grown[i] = quarantined(i);
   std::free(quarantine);
   quarantine = grown;
   quarantineCapacity = capacity;
@@ -132,7 +135,8 @@ bool growQuarantine() {
 }
 
 void sayQuarantineFull() {
-  if (quarantineFullSaid) return;
+  if (quarantineFullSaid)
+    return;
   quarantineFullSaid = true;
   std::fprintf(stderr, kGcQuarantineFullText, quarantineBudget >> 20);
 }
@@ -148,8 +152,10 @@ bool makeRoom(size_t cost) {
     sayQuarantineFull();
     return false;
   }
-  if (quarantineCount < quarantineCapacity || growQuarantine()) return true;
-  if (quarantineCount == 0) return false;
+  if (quarantineCount < quarantineCapacity || growQuarantine())
+    return true;
+  if (quarantineCount == 0)
+    return false;
   releaseOldest();
   return true;
 }
@@ -198,9 +204,13 @@ void gc_check_release_quarantine() {
   while (quarantineCount > 0) releaseOldest();
 }
 
-int gc_check_quarantined() { return static_cast<int>(quarantineCount); }
+int gc_check_quarantined() {
+  return static_cast<int>(quarantineCount);
+}
 
-size_t gc_check_quarantined_bytes() { return quarantineBytes; }
+size_t gc_check_quarantined_bytes() {
+  return quarantineBytes;
+}
 
 void gc_check_set_quarantine_budget(size_t bytes) {
   quarantineBudget = bytes;

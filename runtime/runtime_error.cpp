@@ -86,7 +86,8 @@ void onFault(int signal, siginfo_t* info, void*) {
     if (info->si_code <= 0) raise(signal);
     return;
   }
-  if (errorStackCapture != nullptr) errorStackCapture(true);
+  if (errorStackCapture != nullptr)
+    errorStackCapture(true);
   pendingFaultCode = code;
   siglongjmp(innermostGuard->resume, 1);
 }
@@ -111,7 +112,9 @@ void installFaultStack() {
 }
 
 // The previous stack comes back, or none when the thread had none (its flags say SS_DISABLE).
-void restoreFaultStack() { sigaltstack(&previousFaultStack, nullptr); }
+void restoreFaultStack() {
+  sigaltstack(&previousFaultStack, nullptr);
+}
 
 void enterGuard(GuardFrame* frame) {
   frame->outer = innermostGuard;
@@ -134,7 +137,8 @@ void leaveGuard(GuardFrame* frame) {
 }  // namespace
 
 void RaiseError(String message) {
-  if (errorStackCapture != nullptr) errorStackCapture(false);
+  if (errorStackCapture != nullptr)
+    errorStackCapture(false);
   throw message.ToCString();
 }
 

@@ -34,7 +34,8 @@ class HeavyForgetfulApp : public qv_app_App {
   }
 
   int OnUpdate() override {
-    for (int i = 0; i < kGarbagePerUpdate; ++i) new Object;
+    for (int i = 0; i < kGarbagePerUpdate; ++i)
+      new Object;
     if (++updates == kUseAtUpdate) {
       int value = payload->Value();
       RaiseError(String::FromChars(value == 7 ? "the forgotten field was used without being caught"

@@ -33,12 +33,16 @@ constexpr int kDeepLevels = 100;
 __attribute__((noinline)) int raiseDeepDown(int depth) {
   volatile char frame[16];
   frame[0] = static_cast<char>(depth);
-  if (depth == depthLimit) return 0;
-  if (depth == kDeepLevels) raiseFromHere();
+  if (depth == depthLimit)
+    return 0;
+  if (depth == kDeepLevels)
+    raiseFromHere();
   return raiseDeepDown(depth + 1) + frame[0];
 }
 
-int raiseDeep() { return raiseDeepDown(0); }
+int raiseDeep() {
+  return raiseDeepDown(0);
+}
 
 // Runs routine under the guard, as program entry does, and returns what WriteErrorCallStack then
 // writes.
@@ -48,11 +52,13 @@ std::string stackWrittenAfter(int (*routine)()) {
   } catch (const char*) {
   }
   std::FILE* file = std::tmpfile();
-  if (file == nullptr) return "no temporary file";
+  if (file == nullptr)
+    return "no temporary file";
   WriteErrorCallStack(file);
   std::string text;
   std::rewind(file);
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+    text.push_back(static_cast<char>(c));
   std::fclose(file);
   return text;
 }
@@ -61,9 +67,11 @@ std::string lineOf(const std::string& text, int index) {
   size_t start = 0;
   for (int i = 0; i < index && start != std::string::npos; ++i) {
     start = text.find('\n', start);
-    if (start != std::string::npos) start += 1;
+    if (start != std::string::npos)
+      start += 1;
   }
-  if (start == std::string::npos) return "";
+  if (start == std::string::npos)
+    return "";
   return text.substr(start, text.find('\n', start) - start);
 }
 
@@ -85,8 +93,8 @@ TEST(StackTrace, InnermostFrameIsTheErringFunctionWithItsFile) {
     std::string first = lineOf(text, 1);
     EXPECT_EQ(first.rfind("  #0 ", 0), 0u) << c.name << "\n" << text;
     EXPECT_NE(first.find(c.function), std::string::npos) << c.name << "\n" << text;
-    EXPECT_NE(first.find("tests/host/stack_trace_test.cpp:"), std::string::npos)
-        << c.name << "\n" << text;
+    EXPECT_NE(first.find("tests/host/stack_trace_test.cpp:"), std::string::npos) << c.name << "\n"
+                                                                                 << text;
     EXPECT_EQ(ErrorCallStackDepth(), 0) << c.name << ": written once, then forgotten";
   }
 }

@@ -139,7 +139,8 @@ TEST_F(CollectorCheck, EveryUseOfAFreedObjectRaisesTheErrorNamingItsClass) {
 // field read another object's data with nothing reported.
 TEST_F(CollectorCheck, QuarantineHoldsEveryFreedBlockWithinItsBudget) {
   constexpr int kFreed = 40000;  // well past the 16,384 blocks of the old ring
-  for (int i = 0; i < kFreed; ++i) new Object;
+  for (int i = 0; i < kFreed; ++i)
+    new Object;
   collectTwice();
   EXPECT_EQ(gc_check_quarantined(), kFreed + 2);
   EXPECT_NE(numbers->sizeMark & kGcPoisonBit, 0u) << "the first freed block is still held";
@@ -156,7 +157,8 @@ TEST_F(CollectorCheck, QuarantineAtItsBudgetSaysSoOnceAndHandsTheOldestBlockBack
   const size_t cost = (probe->sizeMark & kGcSizeMask) + sizeof(gc_object*);
   const size_t budget = gc_check_quarantined_bytes() + kRoom * cost;
   gc_check_set_quarantine_budget(budget);
-  for (int i = 1; i < kRoom; ++i) new Object;
+  for (int i = 1; i < kRoom; ++i)
+    new Object;
   ::testing::internal::CaptureStderr();
   collectTwice();
   const std::string withinBudget = ::testing::internal::GetCapturedStderr();
@@ -181,7 +183,8 @@ TEST_F(CollectorCheck, QuarantineAtItsBudgetSaysSoOnceAndHandsTheOldestBlockBack
   EXPECT_EQ(atBudget.find('\n'), atBudget.size() - 1) << "one line: " << atBudget;
 
   // Said once: further reuse is silent.
-  for (int i = 0; i < kRoom; ++i) new Object;
+  for (int i = 0; i < kRoom; ++i)
+    new Object;
   ::testing::internal::CaptureStderr();
   collectTwice();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
