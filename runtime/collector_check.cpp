@@ -134,11 +134,16 @@ bool growQuarantine() {
   return true;
 }
 
+// Said once on standard error when the quarantine reaches its budget; %zu is the budget in MiB.
+constexpr char kQuarantineFullFormat[] =
+    "Collector check: the freed objects held back have reached %zu MiB; from now on the oldest "
+    "are reused, and a use of one of them may go unreported\n";
+
 void sayQuarantineFull() {
   if (quarantineFullSaid)
     return;
   quarantineFullSaid = true;
-  std::fprintf(stderr, kGcQuarantineFullText, quarantineBudget >> 20);
+  std::fprintf(stderr, kQuarantineFullFormat, quarantineBudget >> 20);
 }
 
 // Room for a block of cost bytes: the oldest blocks leave while the budget would be passed, or
@@ -161,10 +166,6 @@ bool makeRoom(size_t cost) {
 }
 
 }  // namespace
-
-const char kGcQuarantineFullText[] =
-    "Collector check: the freed objects held back have reached %zu MiB; from now on the oldest "
-    "are reused, and a use of one of them may go unreported\n";
 
 const char* gc_check_report(const char* className) {
   static std::string report;

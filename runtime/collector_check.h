@@ -38,9 +38,6 @@ constexpr uint32_t kGcPoisonBit = 2u;
 // shipped build.
 constexpr size_t kGcQuarantineBudgetBytes = size_t{256} << 20;
 
-// Said once on standard error when the quarantine reaches its budget.
-extern const char kGcQuarantineFullText[];
-
 // The report text for a use of a freed object of the class named className.
 const char* gc_check_report(const char* className);
 
