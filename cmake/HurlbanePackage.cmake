@@ -16,12 +16,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME hurlbane)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libglfw3 (>= 3.3), libgl1, libopenal1")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libglfw3 (>= 3.3), libgl1, libopenal1, libdw1")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME hurlbane-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "libglfw3-dev (>= 3.3), libgl-dev, libopenal-dev, pkg-config")
+  "libglfw3-dev (>= 3.3), libgl-dev, libopenal-dev, libdw-dev, pkg-config")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "The HURLBANE game")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "The HURLBANE engine: static libraries, headers, default font, CMake and pkg-config packages")

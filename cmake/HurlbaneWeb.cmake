@@ -68,6 +68,7 @@ function(hurlbane_web_host_sources sources_var)
   set(sources ${${sources_var}})
   list(REMOVE_ITEM sources
     ${PROJECT_SOURCE_DIR}/host/glfw_platform.cpp
+    ${PROJECT_SOURCE_DIR}/host/stack_trace.cpp
     ${PROJECT_SOURCE_DIR}/host/state_file.cpp
     ${PROJECT_SOURCE_DIR}/host/gl_api.cpp)
   list(APPEND sources
@@ -76,7 +77,8 @@ function(hurlbane_web_host_sources sources_var)
     ${PROJECT_SOURCE_DIR}/host/web_platform.cpp
     ${PROJECT_SOURCE_DIR}/host/web_state_file.cpp
     ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_null_guard.cpp)
+    ${PROJECT_SOURCE_DIR}/host/web_null_guard.cpp
+    ${PROJECT_SOURCE_DIR}/host/web_stack_trace.cpp)
   set(${sources_var} ${sources} PARENT_SCOPE)
 endfunction()
 

@@ -4,6 +4,8 @@
 
 #include "host/app_window.h"
 #include "host/glfw_platform.h"
+#include "host/sound_log.h"
+#include "host/stack_trace.h"
 #include "runtime/collector.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"
@@ -86,6 +88,7 @@ GLFWwindow* openWindow() {
 
 // Sound is optional: each failure is reported once and the program runs on silently.
 void openAudio() {
+  gxtkSoundLogMute mute;  // the library's own lines about a missing device, unless asked for
   ALCdevice* device = alcOpenDevice(nullptr);
   alDevice = device;
   if (device == nullptr) {
@@ -119,6 +122,7 @@ int runApplication() {
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
   } catch (const char* message) {
     std::puts(RuntimeErrorReport(message).ToCString());
+    WriteErrorCallStack(stderr);
     return kRuntimeErrorExitCode;
   }
   return kClosedExitCode;

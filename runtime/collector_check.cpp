@@ -7,6 +7,8 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,21 +40,38 @@ struct PoisonTable {
 // container with a destructor would free them at exit, under blocks still in the quarantine.)
 PoisonTable* poisonTables;
 
-// The quarantine: a ring of the last kGcQuarantineBlocks freed blocks with their classes, made at
-// the first free and never released, for the same reason.
-struct QuarantinedBlock {
-  gc_object* block;
-  const std::type_info* type;
-};
-QuarantinedBlock* quarantine;
-int quarantineOldest;
-int quarantineCount;
+// The quarantine: a ring of the freed blocks, oldest first, that grows while within the budget.
+// Made at the first free and never released, for the same reason: the last ring made stays
+// reachable. A block's class is read from its poisoning table once its address is found here.
+gc_object** quarantine;
+size_t quarantineCapacity;
+size_t quarantineOldest;
+size_t quarantineCount;
+size_t quarantineBytes;  // the blocks' sizes and one index entry for each
+size_t quarantineBudget = kGcQuarantineBudgetBytes;
+bool quarantineFullSaid;
+
+// The ring's first size: one allocation serves the first thousands of freed blocks.
+constexpr size_t kQuarantineFirstCapacity = 4096;
+
+gc_object*& quarantined(size_t i) {
+  return quarantine[(quarantineOldest + i) % quarantineCapacity];
+}
+
+// The table a poisoned block's vtable pointer points into.
+const PoisonTable* poisonTableOf(const gc_object* block) {
+  const char* slots = nullptr;
+  std::memcpy(&slots, static_cast<const void*>(block), sizeof slots);
+  return reinterpret_cast<const PoisonTable*>(slots - offsetof(PoisonTable, slots));
+}
 
 // The class of the quarantined block at address, or null when no quarantined block lies there.
+// Only addresses are compared until one matches. Runs once, at the error.
 const std::type_info* quarantinedType(const void* address) {
-  for (int i = 0; i < quarantineCount; ++i) {
-    const QuarantinedBlock& entry = quarantine[(quarantineOldest + i) % kGcQuarantineBlocks];
-    if (entry.block == address) return entry.type;
+  for (size_t i = 0; i < quarantineCount; ++i) {
+    const gc_object* block = quarantined(i);
+    if (block == address)
+      return poisonTableOf(block)->type;
   }
   return nullptr;
 }
@@ -92,11 +111,58 @@ const PoisonTable* poisonTableFor(const std::type_info& type) {
 
 // The oldest quarantined block goes back to the allocator, unpoisoned.
 void releaseOldest() {
-  gc_object* block = quarantine[quarantineOldest].block;
-  quarantineOldest = (quarantineOldest + 1) % kGcQuarantineBlocks;
+  gc_object* block = quarantine[quarantineOldest];
+  quarantineOldest = (quarantineOldest + 1) % quarantineCapacity;
   quarantineCount -= 1;
+  quarantineBytes -= (block->sizeMark & kGcSizeMask) + sizeof(gc_object*);
   block->sizeMark &= ~kGcPoisonBit;
   gc_return_block(block);
+}
+
+// Doubles the ring, keeping the order; false when there is no memory for it.
+bool growQuarantine() {
+  size_t capacity = quarantineCapacity == 0 ? kQuarantineFirstCapacity : quarantineCapacity * 2;
+  auto* grown = static_cast<gc_object**>(std::malloc(capacity * sizeof(gc_object*)));
+  if (grown == nullptr)
+    return false;
+  for (size_t i = 0; i < quarantineCount; ++i)
+    grown[i] = quarantined(i);
+  std::free(quarantine);
+  quarantine = grown;
+  quarantineCapacity = capacity;
+  quarantineOldest = 0;
+  return true;
+}
+
+// Said once on standard error when the quarantine reaches its budget; %zu is the budget in MiB.
+constexpr char kQuarantineFullFormat[] =
+    "Collector check: the freed objects held back have reached %zu MiB; from now on the oldest "
+    "are reused, and a use of one of them may go unreported\n";
+
+void sayQuarantineFull() {
+  if (quarantineFullSaid)
+    return;
+  quarantineFullSaid = true;
+  std::fprintf(stderr, kQuarantineFullFormat, quarantineBudget >> 20);
+}
+
+// Room for a block of cost bytes: the oldest blocks leave while the budget would be passed, or
+// while the ring is full and cannot grow. False when even the empty quarantine has no room.
+bool makeRoom(size_t cost) {
+  while (quarantineCount > 0 && quarantineBytes + cost > quarantineBudget) {
+    sayQuarantineFull();
+    releaseOldest();
+  }
+  if (quarantineBytes + cost > quarantineBudget) {
+    sayQuarantineFull();
+    return false;
+  }
+  if (quarantineCount < quarantineCapacity || growQuarantine())
+    return true;
+  if (quarantineCount == 0)
+    return false;
+  releaseOldest();
+  return true;
 }
 
 }  // namespace
@@ -122,10 +188,16 @@ __attribute__((no_sanitize("vptr"))) bool gc_check_retire(gc_object* object) {
   std::memcpy(static_cast<void*>(object), &vtable, sizeof vtable);
   object->sizeMark = size | kGcPoisonBit;
 
-  if (quarantine == nullptr) quarantine = new QuarantinedBlock[kGcQuarantineBlocks];
-  if (quarantineCount == kGcQuarantineBlocks) releaseOldest();
-  quarantine[(quarantineOldest + quarantineCount) % kGcQuarantineBlocks] = {object, &type};
+  const size_t cost = size + sizeof(gc_object*);
+  if (!makeRoom(cost)) {
+    // Larger than the whole budget: back to the allocator at once.
+    object->sizeMark = size;
+    gc_return_block(object);
+    return true;
+  }
   quarantineCount += 1;
+  quarantined(quarantineCount - 1) = object;
+  quarantineBytes += cost;
   return true;
 }
 
@@ -133,4 +205,15 @@ void gc_check_release_quarantine() {
   while (quarantineCount > 0) releaseOldest();
 }
 
-int gc_check_quarantined() { return quarantineCount; }
+int gc_check_quarantined() {
+  return static_cast<int>(quarantineCount);
+}
+
+size_t gc_check_quarantined_bytes() {
+  return quarantineBytes;
+}
+
+void gc_check_set_quarantine_budget(size_t bytes) {
+  quarantineBudget = bytes;
+  quarantineFullSaid = false;
+}

@@ -11,14 +11,17 @@
 // mark_children?". Reads of plain fields through a plain pointer are not caught.
 //
 // How: the sweep runs the object's destructor but keeps the block, with kGcPoisonBit set in
-// sizeMark and the poisoning vtable in place, in a quarantine of the last kGcQuarantineBlocks
-// freed blocks; only the oldest block leaving the quarantine goes back to the allocator. The counts
+// sizeMark and the poisoning vtable in place, in a quarantine; a quarantined block is never handed
+// out again while the quarantine is within its budget (kGcQuarantineBudgetBytes). Once it would
+// go beyond, the program says so once on standard error and the oldest blocks go back to the
+// allocator from then on: a use of one of those may then go unreported. The counts
 // (gc_object_count, gc_allocated_bytes) drop at the sweep as in a shipped build.
 //
 // Included only by runtime/collector.h, and only in check builds; shipped builds have empty inline
 // hooks in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class gc_object;
@@ -26,12 +29,14 @@ class gc_object;
 // sizeMark bit 1, always 0 in a live block: set while a freed block lies in the quarantine.
 constexpr uint32_t kGcPoisonBit = 2u;
 
-// Freed blocks held back from reuse, oldest released first. Enough for many collection cycles of
-// the game (each frees a few hundred blocks at most), so a dangling reference is caught at its
-// first use after the cycle that freed its object. Most blocks are a few dozen bytes; a large
-// object's block is as large as the object, so a program of large objects holds more: the check
-// is for debugging, never for the shipped build.
-constexpr int kGcQuarantineBlocks = 1 << 14;
+// The memory the quarantine may hold: its blocks and its index entry for each (a pointer).
+// A program that makes 2,000 small garbage objects every update, 60 updates a second, frees about
+// 4 MB a second, so its freed blocks all stay poisoned for about a minute of play: enough to
+// reach the first use of a forgotten field in a debugging session, and memory a desktop that runs
+// a debug build can spare. The allocator's own header of each block comes on top: at the budget,
+// 24-byte objects made the process 320 MiB larger. The check is for debugging, never for the
+// shipped build.
+constexpr size_t kGcQuarantineBudgetBytes = size_t{256} << 20;
 
 // The report text for a use of a freed object of the class named className.
 const char* gc_check_report(const char* className);
@@ -58,3 +63,10 @@ void gc_check_release_quarantine();
 
 // The number of blocks in the quarantine.
 int gc_check_quarantined();
+
+// The bytes the quarantine holds: its blocks and their index entries.
+size_t gc_check_quarantined_bytes();
+
+// For tests: the quarantine's budget from now on (kGcQuarantineBudgetBytes at start), and the
+// message about reaching it may be said once more.
+void gc_check_set_quarantine_budget(size_t bytes);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 const char* currentPosition = "";
+void (*errorStackCapture)(bool inFaultHandler) = nullptr;
 std::vector<const char*> positionStack;
 
 namespace {
@@ -43,6 +44,17 @@ struct sigaction previousActions[kFaultSignalCount];
 // Set by the handler just before it jumps back into RunGuarded; read there.
 volatile uint32_t pendingFaultCode;
 
+// The stack the fault handler runs on, installed for the guarded thread while a guard runs. On the
+// thread's own stack a handler could not start after a stack overflow: the fault is the stack's
+// guard page, and the kernel would end the process with no report. 64 KiB holds the handler, the
+// stack capture it calls (the unwinder keeps a few kilobytes of register state per step) and the
+// sanitizer build's larger frames with room to spare; the system's minimum, MINSIGSTKSZ, is 2 KiB.
+constexpr size_t kFaultStackBytes = 64 * 1024;
+alignas(16) char faultStack[kFaultStackBytes];
+// The signal stack the thread had before the outermost guard (the sanitizers install one of their
+// own), given back when that guard ends.
+stack_t previousFaultStack;
+
 // The exception code for a fault, or 0 for one RunGuarded does not handle. Only the processor's
 // own reports are faults: a signal sent by kill, raise or sigqueue carries an si_code of 0 or
 // less and takes the handling it had before (by default it ends the process). Jumping out of the
@@ -74,6 +86,8 @@ void onFault(int signal, siginfo_t* info, void*) {
     if (info->si_code <= 0) raise(signal);
     return;
   }
+  if (errorStackCapture != nullptr)
+    errorStackCapture(true);
   pendingFaultCode = code;
   siglongjmp(innermostGuard->resume, 1);
 }
@@ -81,7 +95,7 @@ void onFault(int signal, siginfo_t* info, void*) {
 void installHandlers() {
   struct sigaction action = {};
   action.sa_sigaction = onFault;
-  action.sa_flags = SA_SIGINFO;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &action, &previousActions[i]);
 }
@@ -90,10 +104,23 @@ void restoreHandlers() {
   for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
 }
 
+void installFaultStack() {
+  stack_t stack = {};
+  stack.ss_sp = faultStack;
+  stack.ss_size = kFaultStackBytes;
+  sigaltstack(&stack, &previousFaultStack);
+}
+
+// The previous stack comes back, or none when the thread had none (its flags say SS_DISABLE).
+void restoreFaultStack() {
+  sigaltstack(&previousFaultStack, nullptr);
+}
+
 void enterGuard(GuardFrame* frame) {
   frame->outer = innermostGuard;
   if (frame->outer == nullptr) {
     guardedThread = pthread_self();
+    installFaultStack();
     installHandlers();
   }
   innermostGuard = frame;
@@ -101,12 +128,19 @@ void enterGuard(GuardFrame* frame) {
 
 void leaveGuard(GuardFrame* frame) {
   innermostGuard = frame->outer;
-  if (innermostGuard == nullptr) restoreHandlers();
+  if (innermostGuard == nullptr) {
+    restoreHandlers();
+    restoreFaultStack();
+  }
 }
 
 }  // namespace
 
-void RaiseError(String message) { throw message.ToCString(); }
+void RaiseError(String message) {
+  if (errorStackCapture != nullptr)
+    errorStackCapture(false);
+  throw message.ToCString();
+}
 
 int RunGuarded(int (*routine)()) {
   GuardFrame frame;

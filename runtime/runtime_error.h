@@ -13,6 +13,11 @@
 // not run. Other faults, and these signals when another process or raise sent them, are passed on
 // to whatever handled them before. Only program entry catches runtime errors.
 //
+// The fault handler runs on a signal stack of its own while a guard runs, so a stack overflow (the
+// guard page under an exhausted stack) is reported as "Memory access violation" like any other
+// invalid access. Before anything is unwound, RaiseError and the fault handler call
+// errorStackCapture, which the host sets to record the call stack of the error.
+//
 // The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
 // reported as "Integer divide by zero" too: better than the crash it would otherwise be. (In a web
 // build INT_MIN / -1 traps the same way, but INT_MIN % -1 gives 0.)
@@ -29,6 +34,13 @@ constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094u;
 
 // Throws message.ToCString() as a char*. Does not return.
 [[noreturn]] void RaiseError(String message);
+
+// Records the call stack where a runtime error begins; null (the default): nothing is recorded.
+// Called at the top of RaiseError (inFaultHandler false: the caller's frame and RaiseError's are
+// the two innermost) and from the fault handler (true: the handler's frames and the kernel's
+// signal frame lie above the faulting one), on the handler's own stack, where it may not allocate
+// or take locks that the faulting code could hold.
+extern void (*errorStackCapture)(bool inFaultHandler);
 
 // Calls routine and returns its result; a fault with a FaultMessage becomes a runtime error.
 // Guards nest: a fault goes to the innermost guard that is running.

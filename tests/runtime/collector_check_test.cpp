@@ -71,6 +71,7 @@ class CollectorCheck : public ::testing::Test {
     collectTwice();
   }
   void TearDown() override {
+    gc_check_set_quarantine_budget(kGcQuarantineBudgetBytes);
     testRoots.clear();
     CollectEverything();
   }
@@ -133,26 +134,65 @@ TEST_F(CollectorCheck, EveryUseOfAFreedObjectRaisesTheErrorNamingItsClass) {
   }
 }
 
-TEST_F(CollectorCheck, QuarantineHandsTheOldestBlockBackWhenFull) {
+// Every freed block stays held while the quarantine is within its budget. It was once a ring of
+// the last 16,384 blocks: after heavy allocation a forgotten field's block was reused, and the
+// field read another object's data with nothing reported.
+TEST_F(CollectorCheck, QuarantineHoldsEveryFreedBlockWithinItsBudget) {
+  constexpr int kFreed = 40000;  // well past the 16,384 blocks of the old ring
+  for (int i = 0; i < kFreed; ++i)
+    new Object;
+  collectTwice();
+  EXPECT_EQ(gc_check_quarantined(), kFreed + 2);
+  EXPECT_NE(numbers->sizeMark & kGcPoisonBit, 0u) << "the first freed block is still held";
+  EXPECT_EQ(raisedBy([&] { holder->victim->Value(); }), report("CheckVictim"));
+  EXPECT_LE(gc_check_quarantined_bytes(), kGcQuarantineBudgetBytes);
+}
+
+TEST_F(CollectorCheck, QuarantineAtItsBudgetSaysSoOnceAndHandsTheOldestBlockBack) {
   gc_object* oldest = numbers;  // freed a cycle before the victim
   ASSERT_EQ(gc_check_quarantined(), 2);
-  // Fill the quarantine with freed blocks of another size class, then one more.
-  for (int i = 0; i < kGcQuarantineBlocks - 2; ++i) new Object;
+  // A budget with room for the two blocks held and kRoom freed objects more.
+  constexpr int kRoom = 100;
+  auto* probe = new Object;  // garbage too: the first of the kRoom
+  const size_t cost = (probe->sizeMark & kGcSizeMask) + sizeof(gc_object*);
+  const size_t budget = gc_check_quarantined_bytes() + kRoom * cost;
+  gc_check_set_quarantine_budget(budget);
+  for (int i = 1; i < kRoom; ++i)
+    new Object;
+  ::testing::internal::CaptureStderr();
   collectTwice();
-  ASSERT_EQ(gc_check_quarantined(), kGcQuarantineBlocks);
+  const std::string withinBudget = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(gc_check_quarantined(), kRoom + 2);
+  EXPECT_EQ(gc_check_quarantined_bytes(), budget);
+  EXPECT_EQ(withinBudget, "") << "nothing is said within the budget";
   EXPECT_NE(oldest->sizeMark & kGcPoisonBit, 0u);
+
+  // One more freed object: the oldest block leaves, and the program says so.
   new Object;
+  ::testing::internal::CaptureStderr();
   collectTwice();
-  EXPECT_EQ(gc_check_quarantined(), kGcQuarantineBlocks);
+  const std::string atBudget = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(gc_check_quarantined_bytes(), budget);
   EXPECT_EQ(oldest->sizeMark & kGcPoisonBit, 0u) << "the first freed block left the quarantine";
   const int oldestClass = static_cast<int>(oldest->sizeMark & kGcSizeMask) / kGcBlockAlign;
   ASSERT_LT(oldestClass, kGcFreeListCount);
   EXPECT_EQ(gc_free_lists[oldestClass], oldest) << "and went back to its free list";
   EXPECT_NE(victim->sizeMark & kGcPoisonBit, 0u) << "the next one stays";
+  EXPECT_EQ(atBudget.rfind("Collector check: the freed objects held back have reached", 0), 0u)
+      << atBudget;
+  EXPECT_EQ(atBudget.find('\n'), atBudget.size() - 1) << "one line: " << atBudget;
+
+  // Said once: further reuse is silent.
+  for (int i = 0; i < kRoom; ++i)
+    new Object;
+  ::testing::internal::CaptureStderr();
+  collectTwice();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_LE(gc_check_quarantined_bytes(), budget);
 
   gc_check_release_quarantine();
   EXPECT_EQ(gc_check_quarantined(), 0);
-  EXPECT_EQ(victim->sizeMark & kGcPoisonBit, 0u);
+  EXPECT_EQ(gc_check_quarantined_bytes(), 0u);
 }
 
 TEST_F(CollectorCheck, LiveObjectsPassEveryCheck) {

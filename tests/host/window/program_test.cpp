@@ -146,6 +146,11 @@ TEST(Program, OutputAndExitCode) {
        "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n", 70, nullptr},
       {"raise in OnCreate gives only the report", "raise_in_create", {{"ALSOFT_DRIVERS", "null"}},
        "Tavrik runtime error: Raised in OnCreate\n\n\n", 70, nullptr},
+      // A stack overflow is an invalid memory access like any other. It was once killed by the
+      // signal with no report: the handler could not run on the exhausted stack.
+      {"runaway recursion in OnUpdate", "runaway_recursion", {{"ALSOFT_DRIVERS", "null"}},
+       "Memory access violation\nTavrik runtime error: Memory access violation\n\n\n", 70,
+       "runaway_recursion.cpp"},
       // The window closed by the application ends the program normally.
       {"window closed after 5 frames", "quit_after_frames",
        {{"ALSOFT_DRIVERS", "null"}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}}, "", 0, nullptr},
@@ -173,18 +178,100 @@ TEST(Program, OutputAndExitCode) {
   }
 }
 
+// After the report on standard output, standard error gets the call stack where the error began,
+// innermost first: the erring function's frame first, with its source file and line, then its
+// callers. (The report once said what, never where.)
+TEST(Program, ARuntimeErrorWritesItsCallStackToStandardError) {
+  struct Case {
+    const char* name;
+    const char* app;
+    const char* function;  // of the innermost frame
+    const char* file;      // of the innermost frame, followed by ":<line>"
+  };
+  static const Case kCases[] = {
+      {"converted fault", "divide_by_zero", "DivideByZeroApp::OnUpdate()",
+       "tests/apps/divide_by_zero.cpp:"},
+      {"raised error", "raise_in_create", "RaiseInCreateApp::OnCreate()",
+       "tests/apps/raise_in_create.cpp:"},
+  };
+  constexpr char kHeading[] = "Call stack, innermost first:\n";
+  for (const Case& c : kCases) {
+    ChildResult result = Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+    const std::string& err = result.err;
+    size_t heading = err.find(kHeading);
+    ASSERT_NE(heading, std::string::npos) << c.name << "\nstandard error:\n" << err;
+    size_t firstStart = heading + sizeof kHeading - 1;
+    std::string first = err.substr(firstStart, err.find('\n', firstStart) - firstStart);
+    EXPECT_EQ(first.rfind("  #0 ", 0), 0u) << c.name << ": " << first;
+    EXPECT_NE(first.find(c.function), std::string::npos) << c.name << ": " << first;
+    size_t file = first.find(c.file);
+    ASSERT_NE(file, std::string::npos) << c.name << ": " << first;
+    std::string lineNumber = first.substr(file + std::string(c.file).size());
+    EXPECT_GT(std::atoi(lineNumber.c_str()), 0) << c.name << ": " << first;
+    // Then the callers, down to the program entry, and nothing from the C start-up code.
+    EXPECT_NE(err.find("  #1 ", firstStart), std::string::npos) << c.name << "\n" << err;
+    EXPECT_NE(err.find("RunProgram", firstStart), std::string::npos) << c.name << "\n" << err;
+    EXPECT_EQ(err.find("__libc_start", firstStart), std::string::npos) << c.name << "\n" << err;
+    EXPECT_EQ(result.out.find("Call stack"), std::string::npos) << c.name << "\n" << result.out;
+    EXPECT_EQ(result.exitCode, 70) << c.name;
+  }
+}
+
+// With no sound device, the sound library's own lines about it ("ALSA lib ...", "AL lib: ...")
+// stay off standard error unless the user asks for them; the one start-up line stays on standard
+// output either way. The ALSA back end is the one that finds no sound card here.
+TEST(Program, NoSoundDeviceKeepsTheSoundLibrarysLogOffStandardErrorUnlessAskedFor) {
+  struct Case {
+    const char* name;
+    EnvChanges env;
+    bool logShown;
+  };
+  static const Case kCases[] = {
+      {"not asked for", {{"HURLBANE_SOUND_LOG", nullptr}, {"ALSOFT_LOGLEVEL", nullptr}}, false},
+      {"asked for as \"0\": not asked for",
+       {{"HURLBANE_SOUND_LOG", "0"}, {"ALSOFT_LOGLEVEL", nullptr}}, false},
+      {"asked for with our setting", {{"HURLBANE_SOUND_LOG", "1"}, {"ALSOFT_LOGLEVEL", nullptr}},
+       true},
+      {"asked for with the library's own setting",
+       {{"HURLBANE_SOUND_LOG", nullptr}, {"ALSOFT_LOGLEVEL", "2"}}, true},
+  };
+  for (const Case& c : kCases) {
+    EnvChanges env = c.env;
+    env["ALSOFT_DRIVERS"] = "alsa";
+    env["HURLBANE_QUIT_AFTER_FRAMES"] = "5";
+    ChildResult result = Child(appPath("quit_after_frames"), env).Finish();
+    EXPECT_EQ(result.out, "alcOpenDevice failed\n") << c.name << "\n" << result.err;
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    bool shown = result.err.find("ALSA lib") != std::string::npos ||
+                 result.err.find("AL lib") != std::string::npos;
+    EXPECT_EQ(shown, c.logShown) << c.name << "\nstandard error:\n" << result.err;
+  }
+}
+
 // In the collector check build, an object whose reference mark_children left out is freed and
-// poisoned; the application's next call on it ends the run with the report naming its class.
+// poisoned; the application's next call on it ends the run with the report naming its class. So
+// too after 20,000 more objects were freed: the block once left a 16,384-block quarantine and was
+// reused, and the field read another object with nothing reported.
 TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
 #ifndef HURLBANE_GC_CHECK
   GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
 #endif
-  ChildResult result = Child(appPath("forgotten_field"), {{"ALSOFT_DRIVERS", "null"}}).Finish();
-  EXPECT_EQ(result.out,
-            "Tavrik runtime error: ForgottenPayload used after the collector freed it: is every "
-            "reference field shaded in mark_children?\n\n\n")
-      << result.err;
-  EXPECT_EQ(result.exitCode, 70) << result.err;
+  struct Case {
+    const char* app;
+    const char* className;
+  };
+  static const Case kCases[] = {
+      {"forgotten_field", "ForgottenPayload"},
+      {"forgotten_field_after_heavy_allocation", "HeavyForgottenPayload"},
+  };
+  for (const Case& c : kCases) {
+    ChildResult result = Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+    EXPECT_EQ(result.out, std::string("Tavrik runtime error: ") + c.className +
+                              " used after the collector freed it: is every reference field "
+                              "shaded in mark_children?\n\n\n")
+        << c.app << "\n" << result.err;
+    EXPECT_EQ(result.exitCode, 70) << c.app << "\n" << result.err;
+  }
 }
 
 // A segmentation signal sent by another process is not a fault of the program: it takes its
