@@ -8,7 +8,9 @@
 #include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -53,4 +55,14 @@ int qv_graphics_DrawText(String text, float x, float y, float xalign, float yali
     qv_graphics_DrawImage(font, c, x0 + static_cast<float>(i * w), y0);
   }
   return 0;
+}
+
+qv_graphics_TextSize qv_graphics_MeasureText(String text) {
+  qv_app_RequireDevice(graphicsContext);
+  qv_graphics_Image* font = graphicsContext->font;
+  if (font == nullptr)
+    return {0, 0};
+  // In 64 bits: a long enough text times the cell width passes INT_MAX.
+  const int64_t width = int64_t{text.Length()} * font->Width();
+  return {width > INT_MAX ? INT_MAX : static_cast<int>(width), font->Height()};
 }

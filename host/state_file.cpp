@@ -5,13 +5,22 @@
 // then synced so that the rename itself is kept. When the state file is a symbolic link, the file
 // it leads to is the one replaced (its folder holds the temporary file), so the link stays a link.
 // The replacement keeps the old file's mode and, where the process may, its owner; a state file
-// the process may not write is not replaced (-1).
+// the process may not write, or one with no write permission for anyone, is not replaced (-1),
+// even by root.
+//
+// Links are followed only where the system itself would follow them for a program: a link that
+// another user planted in a shared sticky folder (such as /tmp) is not followed unless that user
+// also owns the folder, so nobody can point someone else's save or load at a file of theirs. Every
+// link on the way is judged, and the path is walked one name at a time from open folders, never
+// letting the system follow a link itself: what is judged is what is used.
 //
 // Temporary files are named after the file they replace with ".new0" to ".new7" appended. Each
 // save claims one of these slots for itself by creating it exclusively and holding a lock on it
 // until its rename, so saves running at once never touch each other's files. A file in a slot
 // that nobody holds locked is the leftover of a save that was cut off, and the next save removes
-// it: at most kStateTempSlots leftovers can ever exist.
+// it: at most kStateTempSlots leftovers can ever exist. A slot the save cannot clear (another
+// user's file in a sticky folder, a folder) is passed over; when no slot is left the save gives -1
+// at once, never waiting for one.
 //
 // When no temporary file can be made beside the state file (a folder the process may not write),
 // the save writes the state file in place, the plain way, without the guarantee above.
@@ -27,8 +36,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,61 +50,168 @@ constexpr const char* kStateTempSuffix = ".new";
 constexpr int kStateTempSlots = 8;
 constexpr mode_t kStateFileMode = 0666;  // what fopen would create, before the umask
 constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+// A folder where anyone may make names but only their owners may remove them: links planted there
+// by one user are not followed for another.
+constexpr mode_t kSharedStickyBits = S_ISVTX | S_IWOTH;
 // Links followed from the state file to the file a save replaces; a longer chain is taken for a
 // loop, as the kernel itself limits path resolution.
 constexpr int kMaxLinkHops = 40;
-// When every slot is held by a running save, the save waits for one to finish: this many rounds of
-// this many microseconds, then gives up with -1 rather than wait for ever on a stopped process.
-constexpr int kBusyRounds = 100;
-constexpr useconds_t kBusyWaitMicros = 10000;
 
 constexpr int kSaveCannotWrite = -1;
 constexpr int kSaveShortWrite = -2;
 
-std::string folderOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// An open descriptor, closed when the object goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0)
+      close(fd_);
+    fd_ = fd;
+  }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// A name inside an open folder: where the state file is, once its links are followed. The folder
+// is open for path walking only (O_PATH): names are looked up, created and renamed relative to it.
+struct StatePlace {
+  Descriptor folder;
+  std::string name;
+};
+
+// The rule the kernel applies with fs.protected_symlinks: a link is followed when its folder is not
+// both sticky and writable by all, when the link belongs to the process's user, or when the link
+// and its folder have the same owner.
+bool mayFollowLink(int folder, const struct stat& link) {
+  struct stat info;
+  if (fstat(folder, &info) != 0)
+    return false;
+  return (info.st_mode & kSharedStickyBits) != kSharedStickyBits || link.st_uid == geteuid() ||
+         link.st_uid == info.st_uid;
 }
 
-// The file a save replaces: the state file itself or, when it is a symbolic link, the file at the
-// end of its chain of links (which need not exist yet). False when a link cannot be read or the
-// chain does not end.
-bool resolveSaveTarget(std::string* target) {
-  std::string path = kStateFileName;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      *target = path;
+// The text of the link open as fd (an O_PATH descriptor of the link itself).
+bool readLinkText(int fd, std::string* text) {
+  char buffer[PATH_MAX];
+  ssize_t length = readlinkat(fd, "", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)
+    return false;
+  text->assign(buffer, static_cast<size_t>(length));
+  return true;
+}
+
+// Puts the names of path on pending so that its first name is walked next (pending is walked from
+// its back). Empty names and "." are dropped. Answers whether path names a folder (it ends in '/',
+// "." or ".."): a link to a folder is never the state file itself.
+bool pushNames(const std::string& path, std::vector<std::string>* pending) {
+  std::vector<std::string> names;
+  std::string::size_type begin = 0;
+  while (begin <= path.size()) {
+    std::string::size_type end = path.find('/', begin);
+    if (end == std::string::npos)
+      end = path.size();
+    names.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!name->empty() && *name != ".")
+      pending->push_back(*name);
+  }
+  const std::string& last = names.back();
+  return last.empty() || last == "." || last == "..";
+}
+
+// Walks from the working directory to the state file one name at a time, following each link
+// only under mayFollowLink. The place's name need not exist yet (a link to a file not made yet).
+// False when a link may not be followed, a name on the way is missing or no folder, or the chain of
+// links does not end.
+bool findStatePlace(StatePlace* place) {
+  place->folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place->folder.Get() < 0)
+    return false;
+  std::vector<std::string> pending = {kStateFileName};
+  int hops = 0;
+  while (!pending.empty()) {
+    std::string name = pending.back();
+    pending.pop_back();
+    const bool last = pending.empty();
+    Descriptor entry(openat(place->folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.Get() < 0) {
+      if (errno != ENOENT || !last)
+        return false;
+      place->name = name;
       return true;
     }
-    char link[PATH_MAX];
-    ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
-    if (length <= 0) return false;
-    link[length] = '\0';
-    path = link[0] == '/' ? std::string(link) : folderOf(path) + link;
+    struct stat info;
+    if (fstat(entry.Get(), &info) != 0)
+      return false;
+    if (S_ISLNK(info.st_mode)) {
+      std::string text;
+      if (++hops > kMaxLinkHops || !mayFollowLink(place->folder.Get(), info) ||
+          !readLinkText(entry.Get(), &text)) {
+        return false;
+      }
+      if (text[0] == '/')
+        place->folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (place->folder.Get() < 0)
+        return false;
+      if (pushNames(text, &pending) && last)
+        return false;
+      continue;
+    }
+    if (last) {
+      place->name = name;
+      return true;
+    }
+    if (!S_ISDIR(info.st_mode))
+      return false;
+    place->folder.Reset(entry.Release());
   }
   return false;
 }
 
-// True when name still refers to the file open as fd (nobody removed or replaced it meanwhile).
-bool nameIsFile(const std::string& name, int fd) {
+// True when name in folder still refers to the file open as fd (nobody removed or replaced it).
+bool nameIsFile(int folder, const std::string& name, int fd) {
   struct stat byName, byFd;
-  return lstat(name.c_str(), &byName) == 0 && fstat(fd, &byFd) == 0 &&
-         byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+  return fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
-// Removes the file in a slot when no running save holds it. True when the slot may be free now.
-// A file this process may not even open (another user's, made private) cannot show whether its
-// save still runs; it is removed all the same, and such a save, if it runs, fails its rename and
-// reports -1 rather than store anything else.
-bool removeIfLeftover(const std::string& name) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+// Removes what is in a slot when it is a leftover. True when the slot may be free now. A regular
+// file that a running save holds locked stays. A file this process may not even open (another
+// user's, made private) cannot show whether its save still runs; it is removed all the same, and
+// such a save, if it runs, fails its rename and reports -1 rather than store anything else. A
+// link is removed (a save never makes one); a folder or any other kind of file is left alone, and
+// so is whatever the folder does not let this process remove.
+bool removeIfLeftover(int folder, const std::string& name) {
+  struct stat info;
+  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (S_ISLNK(info.st_mode))
+    return unlinkat(folder, name.c_str(), 0) == 0;
+  if (!S_ISREG(info.st_mode))
+    return false;
+  int fd = openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;
-    return (errno == EACCES || errno == ELOOP) && unlink(name.c_str()) == 0;
+    return (errno == EACCES || errno == ELOOP) && unlinkat(folder, name.c_str(), 0) == 0;
   }
-  bool leftover = flock(fd, LOCK_EX | LOCK_NB) == 0 && nameIsFile(name, fd);
-  if (leftover) leftover = unlink(name.c_str()) == 0;
+  bool leftover = flock(fd, LOCK_EX | LOCK_NB) == 0 && nameIsFile(folder, name, fd);
+  if (leftover)
+    leftover = unlinkat(folder, name.c_str(), 0) == 0;
   close(fd);
   return leftover;
 }
@@ -103,38 +221,36 @@ std::string tempNameOf(const std::string& target, int slot) {
 }
 
 // Removes every leftover beside target, so that cut-off saves never pile up.
-void removeLeftovers(const std::string& target) {
+void removeLeftovers(int folder, const std::string& target) {
   for (int slot = 0; slot < kStateTempSlots; ++slot) {
-    std::string name = tempNameOf(target, slot);
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0) removeIfLeftover(name);
+    removeIfLeftover(folder, tempNameOf(target, slot));
   }
 }
 
 // Claims a slot beside target: a new file, created exclusively with mode and locked. Returns its
-// descriptor and name, or -1 with errno set by the failed create (EEXIST when every slot stayed
-// busy).
-int claimTempFile(const std::string& target, mode_t mode, std::string* tempName) {
-  for (int round = 0; round < kBusyRounds; ++round) {
-    for (int slot = 0; slot < kStateTempSlots; ++slot) {
-      std::string name = tempNameOf(target, slot);
-      // Twice: once more after removing a leftover found in the slot.
-      for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-          // Another save may have taken the new file for a leftover before the lock was in place.
-          if (flock(fd, LOCK_EX | LOCK_NB) == 0 && nameIsFile(name, fd)) {
-            *tempName = name;
-            return fd;
-          }
-          close(fd);
-          break;
+// descriptor and name, or -1 with errno set by the failed create (EEXIST when no slot was free).
+// One pass over the slots, no waiting: a save never stalls the program's loop.
+int claimTempFile(int folder, const std::string& target, mode_t mode, std::string* tempName) {
+  for (int slot = 0; slot < kStateTempSlots; ++slot) {
+    std::string name = tempNameOf(target, slot);
+    // Twice: once more after removing a leftover found in the slot.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int fd =
+          openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        // Another save may have taken the new file for a leftover before the lock was in place.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && nameIsFile(folder, name, fd)) {
+          *tempName = name;
+          return fd;
         }
-        if (errno != EEXIST) return -1;
-        if (!removeIfLeftover(name)) break;
+        close(fd);
+        break;
       }
+      if (errno != EEXIST)
+        return -1;
+      if (!removeIfLeftover(folder, name))
+        break;
     }
-    usleep(kBusyWaitMicros);
   }
   errno = EEXIST;
   return -1;
@@ -155,25 +271,64 @@ bool writeAndClose(int fd, String state) {
 }
 
 // Makes a rename in folder survive a power cut. A failure here does not undo the save.
-void syncFolder(const std::string& folder) {
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(int folder) {
+  int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
 }
 
-// The plain save: the file itself emptied and written.
-int saveInPlace(const std::string& target, String state) {
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kStateFileMode);
+// The plain save: the file itself emptied and written, only when it is (or becomes) a regular file.
+int saveInPlace(const StatePlace& place, String state) {
+  int fd = openat(place.folder.Get(), place.name.c_str(),
+                  O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, kStateFileMode);
   if (fd < 0) return kSaveCannotWrite;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return kSaveCannotWrite;
+  }
   return writeAndClose(fd, state) ? 0 : kSaveShortWrite;
+}
+
+// Whether the existing state file at place may be replaced, and its status in *old. The checks are
+// made on the file opened for writing, so they judge the very file the name held.
+bool mayReplace(const StatePlace& place, struct stat* old) {
+  // Only a regular file holds a state; a device or a FIFO is never opened for writing.
+  if (!S_ISREG(old->st_mode))
+    return false;
+  int probe = openat(place.folder.Get(), place.name.c_str(),
+                     O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (probe < 0)
+    return false;  // the process may not change it
+  bool regular = fstat(probe, old) == 0 && S_ISREG(old->st_mode);
+  close(probe);
+  // Root may write any file: a file that nobody may write is read-only by its mode as well.
+  return regular && (old->st_mode & kAnyWriteBits) != 0;
 }
 
 }  // namespace
 
 String gxtkApp::LoadState() {
-  FILE* file = OpenRegularFile(kStateFileName, FileKind::Text, nullptr);
-  if (file == nullptr) return String();
+  StatePlace place;
+  if (!findStatePlace(&place))
+    return String();
+  // O_NONBLOCK: a FIFO opens at once and is then refused for not being a regular file.
+  int fd = openat(place.folder.Get(), place.name.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return String();
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > MaxFileBytes(FileKind::Text)) {
+    close(fd);
+    return String();
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    close(fd);
+    return String();
+  }
   String text = LoadText(file, static_cast<int>(MaxFileBytes(FileKind::Text)));
   std::fclose(file);
   return text;
@@ -181,29 +336,31 @@ String gxtkApp::LoadState() {
 
 int gxtkApp::SaveState(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
-  std::string target;
-  if (!resolveSaveTarget(&target)) return kSaveCannotWrite;
+  StatePlace place;
+  if (!findStatePlace(&place))
+    return kSaveCannotWrite;
+  const int folder = place.folder.Get();
 
   struct stat old;
-  bool exists = stat(target.c_str(), &old) == 0;
+  bool exists = fstatat(folder, place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT)
+    return kSaveCannotWrite;
   mode_t mode = kStateFileMode;
   if (exists) {
-    // Only a regular file holds a state; a device or a FIFO is never replaced or written.
-    if (!S_ISREG(old.st_mode)) return kSaveCannotWrite;
-    int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return kSaveCannotWrite;  // read-only: the save may not change it
-    close(probe);
+    if (!mayReplace(place, &old))
+      return kSaveCannotWrite;
     mode = old.st_mode & kPermissionBits;
   }
 
-  removeLeftovers(target);
+  removeLeftovers(folder, place.name);
   std::string tempName;
-  int fd = claimTempFile(target, mode, &tempName);
+  int fd = claimTempFile(folder, place.name, mode, &tempName);
   if (fd < 0) {
     // Only a folder the process may not write sends the save to the plain in-place write; after
     // any other failure (a full disk, no descriptors left) that write would most likely empty the
     // one good copy and then fail.
-    if (errno == EACCES || errno == EPERM) return saveInPlace(target, state);
+    if (errno == EACCES || errno == EPERM)
+      return saveInPlace(place, state);
     return kSaveCannotWrite;
   }
   if (exists) {
@@ -218,21 +375,20 @@ int gxtkApp::SaveState(String state) {
   int lock = dup(fd);
   if (lock < 0) {
     close(fd);
-    unlink(tempName.c_str());
+    unlinkat(folder, tempName.c_str(), 0);
     return kSaveCannotWrite;
   }
   bool written = writeAndClose(fd, state);
   int result = 0;
   if (!written) {
-    unlink(tempName.c_str());
+    unlinkat(folder, tempName.c_str(), 0);
     result = kSaveShortWrite;
-  } else if (std::rename(tempName.c_str(), target.c_str()) != 0) {
-    unlink(tempName.c_str());
+  } else if (renameat(folder, tempName.c_str(), folder, place.name.c_str()) != 0) {
+    unlinkat(folder, tempName.c_str(), 0);
     result = kSaveCannotWrite;
   } else {
-    syncFolder(folderOf(target));
+    syncFolder(folder);
   }
   close(lock);
   return result;
 }
-

@@ -161,3 +161,10 @@ bool String::operator==(const String& other) const {
   if (Length() != other.Length()) return false;
   return std::memcmp(Units(), other.Units(), sizeof(char16_t) * static_cast<size_t>(Length())) == 0;
 }
+
+String String::FromInt(int value) {
+  constexpr int kIntTextBufferSize = 12;  // "-2147483648" and its terminator
+  char text[kIntTextBufferSize];
+  std::snprintf(text, sizeof text, "%d", value);
+  return FromChars(text);
+}

@@ -40,6 +40,8 @@ class String {
   static String FromChars(const char* text);
   // "%.17lg" of the widened value, with ".0" appended when the text has neither '.' nor 'e'.
   static String FromFloat(float value);
+  // The decimal digits of value, with '-' before a negative one: "1200", "-7", "-2147483648".
+  static String FromInt(int value);
 
   int Length() const { return block_->unitCount; }
   char16_t UnitAt(int i) const { return Units()[i]; }

@@ -190,6 +190,59 @@ TEST_F(TextTest, FirstCharShiftsTheFrames) {
   EXPECT_EQ(glyphs[1].frame, 1);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Measuring
+
+TEST_F(TextTest, MeasureGivesACellForEveryUnitAndOneLine) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int width;
+  };
+  static const Case kCases[] = {
+      {"one glyph", u"A", 8},
+      {"a word", u"DEATH", 40},
+      {"spaces count", u"  A ", 32},
+      {"units outside the font take their cell", u"A\tB\n\u20ac", 40},
+      {"surrogate pair: two units", u"\U0001D11E", 16},
+      {"empty: no width, still a line", u"", 0},
+  };
+  InstallFont();
+  qv_graphics_UseDefaultFont();
+  for (const Case& c : kCases) {
+    qv_graphics_TextSize size =
+        qv_graphics_MeasureText(String::FromUnits(c.text.data(), static_cast<int>(c.text.size())));
+    EXPECT_EQ(size.width, c.width) << c.name;
+    EXPECT_EQ(size.height, kGlyphHeight) << c.name;
+  }
+}
+
+// Aligned by its right and bottom edges at the measured size, a text starts where the same text
+// aligned by its left and top edges at the origin does.
+TEST_F(TextTest, MeasuredSizeIsTheBoxDrawTextAlignsBy) {
+  static const char* const kTexts[] = {"A", "DEATH", "A\tBC", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+  InstallFont();
+  qv_graphics_UseDefaultFont();
+  for (const char* text : kTexts) {
+    qv_graphics_TextSize size = qv_graphics_MeasureText(String::FromChars(text));
+    BeginFrame();
+    qv_graphics_DrawText(String::FromChars(text), static_cast<float>(size.width),
+                         static_cast<float>(size.height), 1, 1);
+    std::vector<Glyph> glyphs = DrawnGlyphs();
+    ASSERT_FALSE(glyphs.empty()) << text;
+    EXPECT_EQ(glyphs.front().x, 0) << text;
+    EXPECT_EQ(glyphs.front().y, 0) << text;
+    EXPECT_EQ(glyphs.back().x + kGlyphWidth, size.width) << text << ": the last glyph ends the box";
+  }
+}
+
+TEST_F(TextTest, MeasureWithNoFontGivesNothing) {
+  qv_graphics_UseDefaultFont();  // no font file installed
+  qv_graphics_TextSize size = qv_graphics_MeasureText(String::FromChars("DEATH"));
+  EXPECT_EQ(size.width, 0);
+  EXPECT_EQ(size.height, 0);
+}
+
 TEST_F(TextTest, GlyphsFormOneBatchOnTheRealDevice) {
   InstallFont();
   gxtkGraphics* real = new gxtkGraphics;

@@ -15,9 +15,11 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +211,22 @@ TEST_F(StateFile, ReadOnlyStateFileIsNotReplaced) {
   EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"});
 }
 
+// Root may open any file for writing, so a mode 0444 state file was replaced when root saved. A
+// file with no write permission for anyone is read-only whoever saves.
+TEST_F(StateFile, StateFileNobodyMayWriteIsNotReplacedEvenByRoot) {
+  static const mode_t kModes[] = {0444, 0400, 0440, 0000, 04444};
+  for (mode_t mode : kModes) {
+    writeFile(".tavrikstate", "old state");
+    ASSERT_EQ(chmod(".tavrikstate", mode), 0);
+    EXPECT_EQ(app->SaveState(String::FromChars("new state")), -1) << std::oct << mode;
+    EXPECT_EQ(readFile(".tavrikstate"), (Bytes{'o', 'l', 'd', ' ', 's', 't', 'a', 't', 'e'}))
+        << std::oct << mode;
+    EXPECT_EQ(modeOf(".tavrikstate"), mode) << std::oct << mode;
+    EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"}) << std::oct << mode;
+    unlink(".tavrikstate");
+  }
+}
+
 // A writable state file in a folder where nothing can be created was not saved at all (-1): it is
 // written in place.
 TEST_F(StateFile, WritableStateFileInAReadOnlyFolderIsWrittenInPlace) {
@@ -256,6 +274,118 @@ TEST_F(StateFile, SymbolicLinkIsWrittenThroughToItsTarget) {
     }
     unlink(".tavrikstate");
     std::filesystem::remove_all("saves");
+  }
+}
+
+// -----------------------------------------------------------------------------------------------
+// Symbolic links planted by another user
+
+constexpr uid_t kRoot = 0;
+constexpr mode_t kSharedSticky = 01777;  // /tmp: anyone makes names, only owners remove them
+
+// Makes a symbolic link name -> to owned by owner (the test runs as root, so it may give it away).
+bool plantLink(const std::string& to, const std::string& name, uid_t owner) {
+  return symlink(to.c_str(), name.c_str()) == 0 && lchown(name.c_str(), owner, owner) == 0;
+}
+
+constexpr int kWrongLoad = 10;  // added to the save's result when the load read the wrong text
+
+// Runs the save and then the load as saver, in a forked child: the save's result negated, plus
+// kWrongLoad when the load did not give "new" (followed) or the empty text (not followed).
+int saveAndLoadAs(gxtkApp* app, uid_t saver, bool followed) {
+  return inChildProcess([&] {
+    if (saver != geteuid() && (setgid(saver) != 0 || setuid(saver) != 0))
+      return kCannotDropRoot;
+    int saved = -app->SaveState(String::FromChars("new"));
+    String loaded = app->LoadState();
+    return saved + (loaded != (followed ? String::FromChars("new") : String()) ? kWrongLoad : 0);
+  });
+}
+
+// In a sticky folder writable by all, another user's link to the victim's file made the victim's
+// save replace that file (and the load read it). Such a link is followed only where the kernel's
+// protected_symlinks rule would follow it; otherwise the save gives -1, the load the empty text,
+// and nothing is written anywhere.
+TEST_F(StateFile, SymbolicLinkIsFollowedOnlyWhereTheSystemWould) {
+  if (geteuid() != kRoot)
+    GTEST_SKIP() << "needs root to act as two users";
+  struct Case {
+    const char* name;
+    mode_t folderMode;  // of the working directory, which holds the link; owned by root
+    uid_t linkOwner;
+    uid_t saver;
+    bool followed;
+  };
+  static const Case kCases[] = {
+      // Refused
+      {"another user's link in a sticky folder writable by all", kSharedSticky, kNobody, kRoot,
+       false},
+      // Followed
+      {"the folder owner's link, saved by another user", kSharedSticky, kRoot, kNobody, true},
+      {"the saver's own link", kSharedSticky, kNobody, kNobody, true},
+      {"a folder writable by all but not sticky", 0777, kNobody, kRoot, true},
+      {"a sticky folder not writable by all", 01775, kNobody, kRoot, true},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_EQ(mkdir("victim", 0777), 0) << c.name;
+    ASSERT_EQ(chmod("victim", 0777), 0) << c.name;
+    writeFile("victim/file", "victim's text");
+    ASSERT_EQ(chmod("victim/file", 0666), 0) << c.name;
+    ASSERT_TRUE(plantLink("victim/file", ".tavrikstate", c.linkOwner)) << c.name;
+    ASSERT_EQ(chmod(".", c.folderMode), 0) << c.name;
+
+    int result = saveAndLoadAs(app, c.saver, c.followed);
+    ASSERT_NE(result, kCannotDropRoot) << c.name;
+    EXPECT_LT(result, kWrongLoad) << c.name << ": the load read the wrong text";
+    EXPECT_EQ(result % kWrongLoad, c.followed ? 0 : 1) << c.name << ": the save gave -" << result;
+    const std::string kept = "victim's text";
+    Bytes expected = c.followed ? Bytes{'n', 'e', 'w'} : Bytes(kept.begin(), kept.end());
+    EXPECT_EQ(readFile("victim/file"), expected) << c.name;
+    EXPECT_TRUE(isLink(".tavrikstate")) << c.name;
+    EXPECT_EQ(folderEntries("victim"), std::vector<std::string>{"file"}) << c.name;
+
+    ASSERT_EQ(chmod(".", 0700), 0);
+    unlink(".tavrikstate");
+    std::filesystem::remove_all("victim");
+  }
+}
+
+// The rule holds for every link on the way: one further along a chain, and one that stands for a
+// folder in the middle of the path.
+TEST_F(StateFile, EveryLinkOnTheWayIsJudged) {
+  if (geteuid() != kRoot)
+    GTEST_SKIP() << "needs root to act as two users";
+  struct Case {
+    const char* name;
+    const char* stateLink;      // root's .tavrikstate, in the fixture's private folder
+    const char* plantedName;    // another user's link in shared/ ...
+    const char* plantedTarget;  // ... pointing here
+  };
+  static const Case kCases[] = {
+      {"second link of a chain", "shared/next", "shared/next", "../victim/file"},
+      {"link standing for a folder", "shared/folder/file", "shared/folder", "../victim"},
+      {"absolute second link", "shared/next", "shared/next", ""},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_EQ(mkdir("victim", 0755), 0) << c.name;
+    writeFile("victim/file", "victim's text");
+    ASSERT_EQ(mkdir("shared", 0755), 0) << c.name;
+    ASSERT_EQ(chmod("shared", kSharedSticky), 0) << c.name;
+    std::string to =
+        *c.plantedTarget ? c.plantedTarget : (folder().Path() / "victim/file").string();
+    ASSERT_TRUE(plantLink(to, c.plantedName, kNobody)) << c.name;
+    ASSERT_TRUE(plantLink(c.stateLink, ".tavrikstate", kRoot)) << c.name;
+
+    EXPECT_EQ(app->SaveState(String::FromChars("new")), -1) << c.name;
+    EXPECT_EQ(app->LoadState().Length(), 0) << c.name;
+    const std::string text = "victim's text";
+    EXPECT_EQ(readFile("victim/file"), Bytes(text.begin(), text.end())) << c.name;
+    EXPECT_EQ(folderEntries("victim"), std::vector<std::string>{"file"}) << c.name;
+    EXPECT_EQ(folderEntries("shared").size(), 1u) << c.name << ": something was made in shared/";
+
+    unlink(".tavrikstate");
+    std::filesystem::remove_all("victim");
+    std::filesystem::remove_all("shared");
   }
 }
 
@@ -343,6 +473,60 @@ TEST_F(StateFile, NextSaveRemovesLeftoversButNotAFileARunningSaveHolds) {
   EXPECT_EQ(unitsOf(app->LoadState()), u"second");
   EXPECT_EQ(readFile(".tavrikstate.new0"), (Bytes{'r', 'u', 'n', 'n', 'i', 'n', 'g'}));
   close(held);
+}
+
+// Another user's files or folders under every temporary name, in a sticky folder where the saver
+// may not remove them, made each save wait about 1.2 s for a slot and then fail. The save passes
+// over slots it cannot clear: with one slot free it saves, with none it gives -1 at once.
+TEST_F(StateFile, TemporaryNamesAnotherUserHoldsNeverStallTheSave) {
+  struct Case {
+    const char* name;
+    bool folders;  // what fills the slots: folders, or files
+    int filledSlots;
+    int expected;  // the save's result, negated
+  };
+  static const Case kCases[] = {
+      {"files in every slot", false, 8, 1},
+      {"folders in every slot", true, 8, 1},
+      {"files in all slots but the last", false, 7, 0},
+      {"folders in all slots but the last", true, 7, 0},
+  };
+  // Far more than the few system calls a save makes when it finds no slot, far less than the
+  // second the old save waited: a save over it would have stalled the program's loop.
+  constexpr suseconds_t kStallMicros = 300000;
+  ASSERT_EQ(chmod(".", 01777), 0);
+  for (const Case& c : kCases) {
+    std::vector<std::string> slots;
+    for (int slot = 0; slot < c.filledSlots; ++slot) {
+      slots.push_back(".tavrikstate.new" + std::to_string(slot));
+      if (c.folders) {
+        ASSERT_EQ(mkdir(slots.back().c_str(), 0755), 0) << c.name;
+      } else {
+        writeFile(slots.back(), "another user's file");
+      }
+    }
+    int result = asNobody([&] {
+      struct itimerval stall = {{0, 0}, {0, kStallMicros}};
+      setitimer(ITIMER_REAL, &stall, nullptr);
+      return -app->SaveState(String::FromChars("new"));
+    });
+    if (result == kCannotDropRoot)
+      GTEST_SKIP() << "cannot act as another user";
+    EXPECT_NE(result, 200 + SIGALRM) << c.name << ": the save stalled";
+    EXPECT_EQ(result, c.expected) << c.name;
+    std::vector<std::string> entries = folderEntries(".");
+    for (const std::string& slot : slots) {
+      EXPECT_NE(std::find(entries.begin(), entries.end(), slot), entries.end())
+          << c.name << ": another user's " << slot << " was removed";
+    }
+    if (c.expected == 0) {
+      EXPECT_EQ(readFile(".tavrikstate"), (Bytes{'n', 'e', 'w'})) << c.name;
+    } else {
+      EXPECT_EQ(entries.size(), slots.size()) << c.name << ": the failed save left a file";
+    }
+    for (const std::string& entry : entries)
+      std::filesystem::remove_all(entry);
+  }
 }
 
 // Two processes saving in one folder shared one temporary file: one save could rename the other's

@@ -119,3 +119,63 @@ TEST(TextPixels, DeathCentredShowsTheFontsGlyphsInsideItsBoxOnly) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(litOutside, 0) << "nothing is drawn outside the text's box";
 }
+
+// The measured box is where the text's glyphs are drawn, cell by cell as the font file holds them,
+// and a text aligned by the box's far corner (x + width, y + height; alignment 1, 1) lights exactly
+// the pixels it lights aligned by the near one: a size off by one pixel would move it.
+TEST(TextPixels, MeasuredBoxIsWhereTheTextIsDrawn) {
+  TestWindow window;
+  HURLBANE_OPEN_TEST_WINDOW_OR_SKIP(window);
+  SourceTreeDirectory sourceTree;
+  FontBits font = ReadFontBits();
+  ASSERT_EQ(font.height, kGlyphHeight);
+
+  InitFrameworkGlobals();
+  gxtkGraphics* device = new gxtkGraphics;
+  device->width = window.FramebufferWidth();
+  device->height = window.FramebufferHeight();
+  qv_graphics_GraphicsContext* context = new qv_graphics_GraphicsContext;
+  context->device = device;
+  graphicsContext = context;
+  qv_graphics_UseDefaultFont();
+  ASSERT_NE(context->font.get(), nullptr) << "data/vexo_font.png did not load";
+
+  const std::string text = "[HURLBANE]_|";
+  const qv_graphics_TextSize size = qv_graphics_MeasureText(String::FromChars(text.c_str()));
+  constexpr int kLeft = 100, kTop = 200;
+  auto drawn = [&](float x, float y, float align) {
+    device->BeginRender();
+    qv_graphics_BeginRender();
+    qv_graphics_ClearScreen(0, 0, 0);
+    qv_graphics_DrawText(String::FromChars(text.c_str()), x, y, align, align);
+    qv_graphics_EndRender();
+    device->EndRender();
+    return window.ReadPixels(0, 0, TestWindow::kWidth, TestWindow::kHeight);
+  };
+  std::vector<uint8_t> nearCorner = drawn(kLeft, kTop, 0);
+  std::vector<uint8_t> farCorner =
+      drawn(static_cast<float>(kLeft + size.width), static_cast<float>(kTop + size.height), 1);
+  InitFrameworkGlobals();
+
+  EXPECT_EQ(size.width, static_cast<int>(text.size()) * kGlyphWidth);
+  EXPECT_EQ(size.height, kGlyphHeight);
+  const int glyphWidth = size.width / static_cast<int>(text.size());
+  int litInside = 0, mismatches = 0;
+  for (int y = 0; y < TestWindow::kHeight; ++y) {
+    for (int x = 0; x < TestWindow::kWidth; ++x) {
+      const uint8_t* p = &nearCorner[(static_cast<size_t>(y) * TestWindow::kWidth + x) * 4];
+      bool inside = x >= kLeft && x < kLeft + size.width && y >= kTop && y < kTop + size.height;
+      bool expected =
+          inside && font.Lit(text[(x - kLeft) / glyphWidth], (x - kLeft) % glyphWidth, y - kTop);
+      litInside += expected;
+      if (expected ? !IsWhite(p) : !IsBlack(p)) {
+        if (mismatches < 10)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is wrong";
+        ++mismatches;
+      }
+    }
+  }
+  EXPECT_GT(litInside, 100) << "the glyphs light a fair share of the box";
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(nearCorner == farCorner) << "aligned by the far corner, the text moved";
+}
