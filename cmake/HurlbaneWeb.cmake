@@ -8,9 +8,9 @@
 # mygame.data (the DATA folder packed as /data, with the default font unless the folder has its
 # own). Open mygame.html through any web server of the page's own origin.
 #
-# What changes from the desktop build: host/web_platform.cpp and host/web_state_file.cpp stand in
-# for their GLFW and file counterparts, and host/web_fault_report.cpp and host/web_null_guard.cpp
-# report the faults that WebAssembly raises as traps or not at all; the main loop runs unchanged
+# What changes from the desktop build: the web platform's host files (host/web/, listed in
+# cmake/HurlbaneSources.cmake) stand in for the desktop's (host/desktop/), and report the faults
+# that WebAssembly raises as traps or not at all; the main loop runs unchanged
 # and yields to the browser through Asyncify wherever it sleeps, waits or swaps buffers. Tests and
 # benchmarks are not built here: tests/web drives the pages in a real browser instead.
 
@@ -51,20 +51,6 @@ set(HURLBANE_WEB_LINK_OPTIONS
   "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
 
 set(HURLBANE_WEB_DEFAULT_FONT "${HURLBANE_WEB_SOURCE_DIR}/data/vexo_font.png")
-
-# Replaces, in the list named by sources_var, each desktop host file with its web counterpart.
-function(hurlbane_web_host_sources sources_var)
-  set(sources ${${sources_var}})
-  list(REMOVE_ITEM sources
-    ${PROJECT_SOURCE_DIR}/host/glfw_platform.cpp
-    ${PROJECT_SOURCE_DIR}/host/state_file.cpp)
-  list(APPEND sources
-    ${PROJECT_SOURCE_DIR}/host/web_platform.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_state_file.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_null_guard.cpp)
-  set(${sources_var} ${sources} PARENT_SCOPE)
-endfunction()
 
 # hurlbane_web_app(TARGET [TITLE t] [WIDTH w] [HEIGHT h] [DATA folder] [KEYS html])
 # Turns the executable TARGET into a page. TITLE, WIDTH and HEIGHT set appWindow for it (the page

@@ -15,7 +15,7 @@
 //
 // When no temporary file can be made beside the state file (a folder the process may not write),
 // the save writes the state file in place, the plain way, without the guarantee above.
-#include "host/app.h"
+#include "host/state_file_store.h"
 
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"
@@ -171,7 +171,7 @@ int saveInPlace(const std::string& target, String state) {
 
 }  // namespace
 
-String gxtkApp::LoadState() {
+String LoadStateText() {
   FILE* file = OpenRegularFile(kStateFileName, FileKind::Text, nullptr);
   if (file == nullptr) return String();
   String text = LoadText(file, static_cast<int>(MaxFileBytes(FileKind::Text)));
@@ -179,7 +179,7 @@ String gxtkApp::LoadState() {
   return text;
 }
 
-int gxtkApp::SaveState(String state) {
+int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   std::string target;
   if (!resolveSaveTarget(&target)) return kSaveCannotWrite;

@@ -10,7 +10,7 @@
 #include "framework/image.h"
 #include "framework/text.h"
 #include "host/app_window.h"
-#include "host/glfw_platform.h"
+#include "host/platform.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
 #include "runtime/string.h"
