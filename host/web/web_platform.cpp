@@ -356,6 +356,11 @@ void WebPlatform::Track(GLFWwindow* newWindow) {
   emscripten_set_blur_callback(page, nullptr, EM_FALSE, onFocus);
 }
 
+// The window system's own account of a failure, beside the fixed message on standard output.
+void onGlfwError(int /*code*/, const char* description) {
+  std::fprintf(stderr, "GLFW: %s\n", description);
+}
+
 [[noreturn]] void failStart(const char* message) {
   std::puts(message);
   std::exit(kPlatformStartFailureExitCode);
@@ -366,6 +371,7 @@ void WebPlatform::Track(GLFWwindow* newWindow) {
 // Emscripten's GLFW window is the page's canvas at the given size; the page centres it itself.
 // Depth and stencil buffers are never used, as on the desktop.
 void OpenPlatformWindow(const char* title, int width, int height) {
+  glfwSetErrorCallback(onGlfwError);
   if (!glfwInit())
     failStart("glfwInit failed");
   glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
