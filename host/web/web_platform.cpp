@@ -381,6 +381,8 @@ void OpenPlatformWindow(const char* title, int width, int height) {
   GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
   if (window == nullptr)
     failStart("glfwOpenWindow failed");
+  glfwSetWindowTitle(window, title);
+  glfwShowWindow(window);
   glfwMakeContextCurrent(window);
   ArmNullGuard();
   webPlatform.Track(window);
