@@ -13,9 +13,9 @@
 # own). Open mygame.html through any web server of the page's own origin. The page, its script and
 # the default font are found from this file's own folder, whichever project calls.
 #
-# What changes from the desktop build: host/web_platform.cpp and host/web_state_file.cpp stand in
-# for their GLFW and file counterparts, and host/web_fault_report.cpp and host/web_null_guard.cpp
-# report the faults that WebAssembly raises as traps or not at all; the main loop runs unchanged
+# What changes from the desktop build: the web platform's host files (host/web/, listed in
+# cmake/HurlbaneSources.cmake) stand in for the desktop's (host/desktop/), and report the faults
+# that WebAssembly raises as traps or not at all; the main loop runs unchanged
 # and yields to the browser through Asyncify wherever it sleeps, waits or swaps buffers. Tests and
 # benchmarks are not built here: tests/web drives the pages in a real browser instead, and their
 # pages are built only when the engine is the top-level project.
@@ -62,25 +62,6 @@ function(_hurlbane_web_engine_usage)
   target_link_options(hurlbane_engine INTERFACE ${HURLBANE_WEB_LINK_OPTIONS})
 endfunction()
 cmake_language(DEFER CALL _hurlbane_web_engine_usage)
-
-# Replaces, in the list named by sources_var, each desktop host file with its web counterpart.
-function(hurlbane_web_host_sources sources_var)
-  set(sources ${${sources_var}})
-  list(REMOVE_ITEM sources
-    ${PROJECT_SOURCE_DIR}/host/glfw_platform.cpp
-    ${PROJECT_SOURCE_DIR}/host/stack_trace.cpp
-    ${PROJECT_SOURCE_DIR}/host/state_file.cpp
-    ${PROJECT_SOURCE_DIR}/host/gl_api.cpp)
-  list(APPEND sources
-    ${PROJECT_SOURCE_DIR}/host/gles2/gles2_gl_api.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_gl_api.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_platform.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_state_file.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_fault_report.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_null_guard.cpp
-    ${PROJECT_SOURCE_DIR}/host/web_stack_trace.cpp)
-  set(${sources_var} ${sources} PARENT_SCOPE)
-endfunction()
 
 # The canvas size the page shows before the program announces its window: the window's default
 # when the application states no size, read from the one place that states it.

@@ -4,7 +4,7 @@
 
 #include "framework/app.h"
 #include "framework/app_device_check.h"
-#include "host/glfw_platform.h"
+#include "host/platform.h"
 #include "runtime/framework_roots.h"
 
 int qv_app_Quit() {

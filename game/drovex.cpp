@@ -131,6 +131,7 @@ qv_main_Drovex::qv_main_Drovex() {
   keepArea->Set(kKeepLeft, kKeepTop, kKeepWidth, kKeepHeight);
   rowInterval = kRowInterval;
   suspendedAt = 0;
+  collisions = true;
 }
 
 int qv_main_Drovex::OnSuspend() {
@@ -216,14 +217,13 @@ void qv_main_Drovex::PlayFrame() {
     if (!keepArea->Contains(static_cast<int>(p->x), static_cast<int>(p->y))) {
       blocks->RemoveValue(block);
     }
-#ifndef HURLBANE_NO_COLLISION
     // A block dropped just now still collides: it was drawn this frame.
     const float reach = player->size * 0.5f + block->size * 0.5f;
-    if (std::fabs(at->x - p->x) < reach && std::fabs(at->y - p->y) < reach && dead == 0) {
+    if (collisions && std::fabs(at->x - p->x) < reach && std::fabs(at->y - p->y) < reach &&
+        dead == 0) {
       dead = 1;
       runTime = MillisBetween(runTime, now);
     }
-#endif
   }
 
   if (isPast(now, nextRowTime)) {

@@ -55,6 +55,9 @@ class qv_main_Drovex : public qv_app_App {
   gc_ptr<qv_main_zolRect> keepArea;  // a block whose position leaves it is dropped from play
   int32_t rowInterval;
   int32_t suspendedAt;            // the clock at the last OnSuspend
+  // Whether a block on the player ends the run: always in the game; the measurement program
+  // turns it off so that a run nobody plays never ends and the blocks keep coming.
+  bool collisions;
 
  private:
   void PlayFrame();

@@ -8,8 +8,9 @@
 //
 // The header uses plain integer types (unsigned for enums, bit masks and object names, int for
 // sizes and coordinates) so that no OpenGL header reaches code outside host/*.cpp. The constants
-// below are the OpenGL values of the enums this system uses; host/gl_api.cpp checks each against
-// the real headers. Only what the device and surfaces need is here: this is not a general binding.
+// below are the OpenGL values of the enums this system uses; host/desktop/gl_api.cpp checks each
+// against the real headers. Only what the device and surfaces need is here: this is not a general
+// binding.
 #pragma once
 
 struct GlApi {

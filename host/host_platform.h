@@ -1,9 +1,11 @@
-// HostPlatform: the one seam between the host layer and the window system. The main loop, the
-// input device and program entry reach the clock, sleep, event poll, window state and joystick
-// only through hostPlatform, so tests can script them with a fake.
+// HostPlatform: the platform's events and clock, the part of the platform seam (host/platform.h)
+// the main loop runs on. The main loop and the input device reach the clock, sleep, event poll,
+// window state and joystick only through hostPlatform, so tests can script them with a fake.
 //
-// The real implementation (host/glfw_platform.cpp) wraps GLFW 3 and one window; it is installed by
-// program entry once the window exists.
+// Each platform implements it over its window (host/desktop/glfw_platform.cpp: GLFW 3;
+// host/web/web_platform.cpp: the page) and installs it in OpenPlatformWindow. A new platform
+// provides every function below; its input callbacks hand hostApp's input device keys as host
+// numbers (host/key_table.h), typed characters and mouse buttons with kInput actions.
 #pragma once
 
 constexpr int kJoystickMaxAxes = 6;

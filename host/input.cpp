@@ -1,10 +1,9 @@
 // gxtkInput: key states with hit counts, the typed-character queue, mouse and joystick sampling,
-// and the translation of GLFW 3 key codes to host key numbers.
+// and the key events of the platforms in host key numbers.
 #include "host/input.h"
 
 #include "host/host_platform.h"
-
-#include <GLFW/glfw3.h>
+#include "host/key_table.h"
 
 #include <algorithm>
 #include <cassert>
@@ -173,7 +172,7 @@ void gxtkInput::BeginUpdate() {
   }
 
   for (int i = 0; i < std::min(buttonCount, kJoystickMaxButtons); ++i) {
-    if (buttons[i] == GLFW_PRESS) {
+    if (buttons[i] == kInputPress) {
       PressKey(kInputJoystickKeyBase + i);
     } else {
       ReleaseKey(kInputJoystickKeyBase + i);
@@ -190,71 +189,40 @@ void gxtkInput::EndUpdate() {
 // -----------------------------------------------------------------------------------------------
 // Window callbacks
 
-// A press queues the editing code of its key; GLFW 3 reports a held key's repeats as GLFW_REPEAT,
-// which adds no hit (the key is down) but queues the code again.
 void gxtkInput::OnKeyEvent(int glfwKey, int action) {
-  int key = TranslateKey(glfwKey);
-  if (key == 0) return;
-  if (action == GLFW_RELEASE) {
+  OnHostKeyEvent(TranslateKey(glfwKey), action);
+}
+
+// A press queues the editing code of its key; a held key's repeats come as kInputRepeat, which
+// adds no hit (the key is down) but queues the code again.
+void gxtkInput::OnHostKeyEvent(int key, int action) {
+  if (key <= 0 || key >= kInputKeyCount)
+    return;
+  if (action == kInputRelease) {
     ReleaseKey(key);
     return;
   }
-  if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+  if (action != kInputPress && action != kInputRepeat)
+    return;
   PressKey(key);
   int code = editingCharCode(key);
   if (code != 0) PushChar(code);
 }
 
 void gxtkInput::OnCharEvent(int character, int action) {
-  if (action == GLFW_PRESS) PushChar(character);
+  if (action == kInputPress)
+    PushChar(character);
 }
 
 void gxtkInput::OnMouseButtonEvent(int button, int action) {
   if (button < 0 || button >= kMouseButtonCount) return;
-  if (action == GLFW_PRESS) {
+  if (action == kInputPress) {
     PressKey(button + 1);
-  } else if (action == GLFW_RELEASE) {
+  } else if (action == kInputRelease) {
     ReleaseKey(button + 1);
   }
 }
 
 int gxtkInput::TranslateKey(int glfwKey) {
-  if ((glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9) ||
-      (glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z)) {
-    return glfwKey;
-  }
-  if (glfwKey >= GLFW_KEY_F1 && glfwKey <= GLFW_KEY_F12) return 112 + (glfwKey - GLFW_KEY_F1);
-  switch (glfwKey) {
-    case GLFW_KEY_SPACE: return 32;
-    case GLFW_KEY_APOSTROPHE: return 222;  // the quote key, whose shifted character is '"'
-    case GLFW_KEY_COMMA: return 188;
-    case GLFW_KEY_MINUS: return 189;
-    case GLFW_KEY_PERIOD: return 190;
-    case GLFW_KEY_SLASH: return 191;
-    case GLFW_KEY_SEMICOLON: return 186;
-    case GLFW_KEY_EQUAL: return 187;
-    case GLFW_KEY_LEFT_BRACKET: return 219;
-    case GLFW_KEY_BACKSLASH: return 220;
-    case GLFW_KEY_RIGHT_BRACKET: return 221;
-    case GLFW_KEY_GRAVE_ACCENT: return 192;  // the tilde key
-    case GLFW_KEY_ESCAPE: return 27;
-    case GLFW_KEY_UP: return 38;
-    case GLFW_KEY_DOWN: return 40;
-    case GLFW_KEY_LEFT: return 37;
-    case GLFW_KEY_RIGHT: return 39;
-    case GLFW_KEY_LEFT_SHIFT: return kLeftShiftKey;
-    case GLFW_KEY_RIGHT_SHIFT: return kRightShiftKey;
-    case GLFW_KEY_LEFT_CONTROL: return kLeftControlKey;
-    case GLFW_KEY_RIGHT_CONTROL: return kRightControlKey;
-    case GLFW_KEY_TAB: return 9;
-    case GLFW_KEY_ENTER: return 13;
-    case GLFW_KEY_BACKSPACE: return 8;
-    case GLFW_KEY_INSERT: return 45;
-    case GLFW_KEY_DELETE: return kDeleteKey;
-    case GLFW_KEY_PAGE_UP: return 33;
-    case GLFW_KEY_PAGE_DOWN: return 34;
-    case GLFW_KEY_HOME: return 36;
-    case GLFW_KEY_END: return 35;
-    default: return 0;
-  }
+  return HostKeyForGlfwKey(glfwKey);
 }

@@ -1,9 +1,9 @@
-// Program entry: GLFW and the window, the OpenAL device and context, the framework reset, the
+// Program entry: the platform's window, the OpenAL device and context, the framework reset, the
 // application and its main loop inside the one handler for runtime errors, then shutdown.
 #include "host/program_entry.h"
 
 #include "host/app_window.h"
-#include "host/glfw_platform.h"
+#include "host/platform.h"
 #include "host/sound_log.h"
 #include "host/stack_trace.h"
 #include "runtime/collector.h"
@@ -12,7 +12,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <GLFW/glfw3.h>
 
 #include <malloc.h>
 
@@ -24,7 +23,6 @@ void* alContext = nullptr;
 
 namespace {
 
-constexpr int kStartFailureExitCode = -1;
 // After a reported runtime error the run failed, and a script or a test that starts the program
 // must see that; 70 is the conventional status of an internal software error, apart from the
 // start-up failure's 255 and from the 1 that many other failures give. A closed window gives 0.
@@ -37,54 +35,6 @@ constexpr int kClosedExitCode = 0;
 // a megabyte) come from the heap instead of mappings of their own, which are always returned.
 constexpr int kHeapKeptBytes = 64 << 20;
 constexpr int kHeapMappedBytes = 32 << 20;
-
-// GLFW's own account of a failure, beside the fixed message on standard output.
-void onGlfwError(int /*code*/, const char* description) {
-  std::fprintf(stderr, "GLFW: %s\n", description);
-}
-
-[[noreturn]] void failStart(const char* message) {
-  std::puts(message);
-  std::exit(kStartFailureExitCode);
-}
-
-// The desktop size the window is centred on; the window's own size when there is no monitor.
-void desktopSize(int* width, int* height) {
-  *width = appWindow.width;
-  *height = appWindow.height;
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-  if (mode != nullptr) {
-    *width = mode->width;
-    *height = mode->height;
-  }
-}
-
-// A fixed-size window (appWindow: 640 x 480 for the game) with an OpenGL context of any version
-// (so the fixed-function pipeline is there), centred on the desktop. Depth and stencil buffers are
-// never used; asking for none spares a software renderer from clearing and carrying them (about
-// three times faster). The window is shown only once it is in place, so it is never seen at the
-// wrong position.
-GLFWwindow* openWindow() {
-  int desktopWidth = 0, desktopHeight = 0;
-  desktopSize(&desktopWidth, &desktopHeight);
-
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  const int width = appWindow.width;
-  const int height = appWindow.height;
-  GLFWwindow* window = glfwCreateWindow(width, height, appWindow.title, nullptr, nullptr);
-  if (window == nullptr) return nullptr;
-
-  glfwSetWindowPos(window, (desktopWidth - width) / 2, (desktopHeight - height) / 2);
-  glfwSetWindowTitle(window, appWindow.title);
-  glfwShowWindow(window);
-  glfwMakeContextCurrent(window);
-  return window;
-}
 
 // Sound is optional: each failure is reported once and the program runs on silently.
 void openAudio() {
@@ -131,21 +81,17 @@ int runApplication() {
 }  // namespace
 
 int RunProgram(int /*argc*/, char** /*argv*/) {
-  // Each message leaves at its newline, in order with GLFW's reports on standard error, and is not
-  // lost if the process is killed later.
+  // Each message leaves at its newline, in order with the window system's reports on standard
+  // error, and is not lost if the process is killed later.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
   mallopt(M_MMAP_THRESHOLD, kHeapMappedBytes);
-  glfwSetErrorCallback(onGlfwError);
-  if (!glfwInit()) failStart("glfwInit failed");
-  GLFWwindow* window = openWindow();
-  if (window == nullptr) failStart("glfwOpenWindow failed");
-  InstallGlfwPlatform(window);
+  OpenPlatformWindow(appWindow.title, appWindow.width, appWindow.height);
 
   openAudio();
   int exitCode = runApplication();
 
   closeAudio();
-  glfwTerminate();
+  ClosePlatform();
   return exitCode;
 }

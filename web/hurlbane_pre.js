@@ -3,7 +3,7 @@
 // A fault that WebAssembly turns into a trap (integer division by zero, a memory access past the
 // end of memory, a call through a bad function pointer) abandons the program up to the browser,
 // where the runtime hands it to Module.quit. Here it is named as the desktop names the processor
-// fault, and the program writes the desktop's report of it (host/web_fault_report.cpp). Any
+// fault, and the program writes the desktop's report of it (host/web/fault_report.cpp). Any
 // other failure goes on as before.
 //
 // The page's query parameters with upper-case names become environment variables of a program

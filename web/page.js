@@ -35,7 +35,7 @@ var Module = Object.assign(window.Module || {}, (function() {
     },
     printErr: function(text) { console.warn(text); },
     setStatus: function(text) { status.textContent = text; },
-    // Called by the program when it opens its window (host/web_platform.cpp).
+    // Called by the program when it opens its window (host/web/web_platform.cpp).
     onAppWindow: function(name, width, height) {
       document.title = name;
       title.textContent = name;

@@ -14,7 +14,7 @@
 #include "framework/app.h"
 #include "framework/graphics_context.h"
 #include "framework/text.h"
-#include "host/glfw_platform.h"
+#include "host/platform.h"
 #include "host/program_entry.h"
 #include "runtime/string.h"
 

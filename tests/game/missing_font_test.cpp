@@ -169,7 +169,6 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
     frame(1051);
     EXPECT_LT(game->player->position->x, startX) << "Left moved the player";
 
-#ifndef HURLBANE_NO_COLLISION
     // A block on the player ends the run: the end screen is black, with text only from a font.
     game->blocks->Append(
         (new qv_main_Block())->Init(game->player->position->x, game->player->position->y, 32, 0));
@@ -191,7 +190,6 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
     drawn = frame(2068);
     EXPECT_EQ(drawn.magentaRects, 1) << "the player is drawn again";
     EXPECT_EQ(drawn.glyphs, 0);
-#endif
     EXPECT_EQ(gl.texturesCreated, hasFont ? 1 : 0) << "a broken font is not turned into textures";
     InitFrameworkGlobals();
   }

@@ -525,9 +525,6 @@ TEST_F(GamePlay, BlocksLeaveTheKeepAreaByTheirTruncatedPosition) {
 }
 
 TEST_F(GamePlay, OverlapWithTheBlockEndsTheRun) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   struct Case {
     const char* name;
     float dx, dy;  // block centre minus player centre, after the frame's moves
@@ -545,20 +542,23 @@ TEST_F(GamePlay, OverlapWithTheBlockEndsTheRun) {
       {"overlap in x only", 10, 25, false},
   };
   Create(1000);
-  for (const Case& c : kCases) {
-    Reset(2000);
-    game->nextRowTime = 100000;
-    AddBlock(320 + c.dx, 240 + c.dy, 0);
-    Frame(2750);
-    EXPECT_EQ(game->dead, c.ends ? 1 : 0) << c.name;
-    EXPECT_EQ(game->runTime, c.ends ? 750 : 2000) << c.name;
+  ASSERT_TRUE(game->collisions) << "the game collides unless told otherwise";
+  // With collisions off (the measurement program's setting) no overlap ends the run.
+  for (bool collisions : {true, false}) {
+    game->collisions = collisions;
+    for (const Case& c : kCases) {
+      Reset(2000);
+      game->nextRowTime = 100000;
+      AddBlock(320 + c.dx, 240 + c.dy, 0);
+      Frame(2750);
+      const bool ends = collisions && c.ends;
+      EXPECT_EQ(game->dead, ends ? 1 : 0) << c.name << ", collisions " << collisions;
+      EXPECT_EQ(game->runTime, ends ? 750 : 2000) << c.name << ", collisions " << collisions;
+    }
   }
 }
 
 TEST_F(GamePlay, CollisionUsesThePositionsAfterTheMoves) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   struct Case {
     const char* name;
     float x, y, depth;  // the block's start; it falls by its depth
@@ -586,9 +586,6 @@ TEST_F(GamePlay, CollisionUsesThePositionsAfterTheMoves) {
 }
 
 TEST_F(GamePlay, BlockDroppedInAFrameCanStillEndTheRun) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   Create(1000);
   Reset(1000);
   game->nextRowTime = 100000;
@@ -601,9 +598,6 @@ TEST_F(GamePlay, BlockDroppedInAFrameCanStillEndTheRun) {
 }
 
 TEST_F(GamePlay, SecondOverlapInTheSameFrameKeepsTheFirstLength) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   Create(1000);
   Reset(1000);
   game->nextRowTime = 100000;
@@ -797,9 +791,6 @@ TEST(RunLengthText, SecondsAsFromFloatShowsThem) {
 }
 
 TEST_F(GamePlay, EndScreenDrawsFourCentredLines) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   struct Line {
     const char* text;
     float y;
@@ -839,9 +830,6 @@ TEST_F(GamePlay, EndScreenDrawsFourCentredLines) {
 }
 
 TEST_F(GamePlay, EndScreenShowsEachRunsOwnLength) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   struct Case {
     const char* name;
     int startMs, endMs;
@@ -869,9 +857,6 @@ TEST_F(GamePlay, EndScreenShowsEachRunsOwnLength) {
 }
 
 TEST_F(GamePlay, EndScreenFreezesThePlay) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   Create(1000);
   qv_main_Block* block = AddBlock(320, 240, 1);
   game->fallVelocity->Set(0, 0);
@@ -896,9 +881,6 @@ TEST_F(GamePlay, EndScreenFreezesThePlay) {
 }
 
 TEST_F(GamePlay, HoldingRWhenTheRunEndsShowsTheEndScreenForOneFrame) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build";
-#endif
   Create(1000);
   Press(kGlfwKeyR);
   AddBlock(320, 240, 0);
@@ -1002,9 +984,6 @@ SessionLog playSession(int frames) {
 }
 
 TEST_F(GameWorkDir, SameLaunchPlaysTheSameWay) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build: no run would end";
-#endif
   constexpr int kFrames = 60 * 40;
   const SessionLog first = playSession(kFrames);
   const SessionLog second = playSession(kFrames);

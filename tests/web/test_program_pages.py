@@ -122,6 +122,59 @@ class KeyEchoPage(harness.PageTestCase):
                 self.assertEqual(b.output()[before:], [])
 
 
+# Dispatches, in one task of the page, so that the program polls none of them in between: the
+# key events of arguments[0], each [type, code, key], then the focus events of arguments[1].
+DISPATCH_EVENTS = """
+for (const [type, code, key] of arguments[0]) {
+  window.dispatchEvent(new KeyboardEvent(type, {code: code, key: key, bubbles: true}));
+}
+for (const type of arguments[1]) window.dispatchEvent(new FocusEvent(type));
+"""
+# Taps of X after Left went down: more than the page's queue between two polls holds (256), with
+# a typed character for each press.
+TAPS = 300
+LEFT_DOWN = ["keydown", "ArrowLeft", "ArrowLeft"]
+LEFT_UP = ["keyup", "ArrowLeft", "ArrowLeft"]
+X_TAPS = [["keydown", "KeyX", "x"], ["keyup", "KeyX", "x"]] * TAPS
+
+
+def held_keys(lines):
+    """The host keys the echo program last reported down."""
+    held = set()
+    for line in lines:
+        word, _, number = line.partition(" ")
+        if word == "down":
+            held.add(int(number))
+        elif word == "up":
+            held.discard(int(number))
+    return held
+
+
+class KeyQueueOverflowPage(harness.PageTestCase):
+    # (name, key events after the taps in the same task, focus events after those)
+    CASES = [
+        # The release comes once the queue is full: it must still reach the program.
+        ("Left released", [LEFT_UP], []),
+        # The page loses the focus with Left held and the queue full: every key is let go.
+        ("focus lost", [], ["blur", "focus"]),
+    ]
+
+    def test_no_release_is_lost_when_the_queue_overflows(self):
+        b = self.browser
+        for name, after, focus in self.CASES:
+            with self.subTest(name):
+                b.open(self.server.url("web_key_echo.html"))
+                self.assertTrue(b.wait_for("return hurlbaneProbe.swaps.length > 0", 10))
+                b.script(DISPATCH_EVENTS, [LEFT_DOWN], [])
+                self.assertTrue(b.wait_for("return Module.output.includes('down 37')",
+                                           ECHO_LIMIT_SECONDS), b.output())
+                b.script(DISPATCH_EVENTS, X_TAPS + after, focus)
+                self.assertTrue(b.wait_for("return Module.output.includes('up 37')",
+                                           ECHO_LIMIT_SECONDS), b.output()[-10:])
+                time.sleep(0.3)
+                self.assertEqual(held_keys(b.output()), set(), "no key stays down")
+
+
 class ActivationEchoPage(harness.PageTestCase):
     def test_losing_focus_suspends_and_regaining_it_resumes_without_a_burst(self):
         b = self.browser

@@ -202,9 +202,6 @@ class GameProgram : public ::testing::Test {
 };
 
 TEST_F(GameProgram, PlaysEndsRestartsAndClosesCleanly) {
-#ifdef HURLBANE_NO_COLLISION
-  GTEST_SKIP() << "collisions are compiled out in this build: no run would end";
-#endif
   ASSERT_TRUE(game_.Started());
   const std::string found =
       CommandOutput("timeout " + std::to_string(static_cast<int>(kStartLimitSeconds)) +

@@ -1,6 +1,6 @@
 // The GLFW platform on a real window: the client size and the cursor position it keeps follow the
 // window's events (a resize, pointer motion) once the event poll has run.
-#include "host/glfw_platform.h"
+#include "host/desktop/glfw_platform.h"
 
 #include "host/host_platform.h"
 #include "tests/support/test_window.h"

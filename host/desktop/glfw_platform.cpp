@@ -1,10 +1,13 @@
-// The GLFW 3 platform: one window, its callbacks routed to hostApp's input device, the monotonic
-// clock and a sleep to an absolute deadline.
-#include "host/glfw_platform.h"
+// The desktop platform over GLFW 3 (host/platform.h): the window system started and ended, one
+// fixed-size window, its callbacks routed to hostApp's input device, the monotonic clock and a
+// sleep to an absolute deadline.
+#include "host/desktop/glfw_platform.h"
 
 #include "host/app.h"
 #include "host/host_platform.h"
 #include "host/input.h"
+#include "host/key_table.h"
+#include "host/platform.h"
 #include "host/program_entry.h"
 
 #include <GLFW/glfw3.h>
@@ -12,7 +15,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+// The key table's GLFW numbers and the input device's actions are GLFW's own: the window callbacks
+// pass them on untranslated.
+#define HURLBANE_CHECK_GLFW_KEY(name, host, glfwName, glfwKey, code) \
+  static_assert((glfwKey) == GLFW_KEY_##glfwName, "GLFW key of kKey" #name);
+HURLBANE_KEY_TABLE(HURLBANE_CHECK_GLFW_KEY)
+#undef HURLBANE_CHECK_GLFW_KEY
+static_assert(kInputRelease == GLFW_RELEASE && kInputPress == GLFW_PRESS &&
+                  kInputRepeat == GLFW_REPEAT,
+              "input actions");
 
 namespace {
 
@@ -159,7 +174,69 @@ void onCursorPos(GLFWwindow*, double x, double y) {
   glfwPlatform.cursorY = y;
 }
 
+// GLFW's own account of a failure, beside the fixed message on standard output.
+void onGlfwError(int /*code*/, const char* description) {
+  std::fprintf(stderr, "GLFW: %s\n", description);
+}
+
+[[noreturn]] void failStart(const char* message) {
+  std::puts(message);
+  std::exit(kPlatformStartFailureExitCode);
+}
+
+// The desktop size the window is centred on; the window's own size when there is no monitor.
+void desktopSize(int windowWidth, int windowHeight, int* width, int* height) {
+  *width = windowWidth;
+  *height = windowHeight;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (mode != nullptr) {
+    *width = mode->width;
+    *height = mode->height;
+  }
+}
+
+// A fixed-size window with an OpenGL context of any version (so the fixed-function pipeline is
+// there), centred on the desktop. Depth and stencil buffers are never used; asking for none spares
+// a software renderer from clearing and carrying them (about three times faster). The window is
+// shown only once it is in place, so it is never seen at the wrong position.
+GLFWwindow* openWindow(const char* title, int width, int height) {
+  int desktopWidth = 0, desktopHeight = 0;
+  desktopSize(width, height, &desktopWidth, &desktopHeight);
+
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+  if (window == nullptr)
+    return nullptr;
+
+  glfwSetWindowPos(window, (desktopWidth - width) / 2, (desktopHeight - height) / 2);
+  glfwSetWindowTitle(window, title);
+  glfwShowWindow(window);
+  glfwMakeContextCurrent(window);
+  return window;
+}
+
 }  // namespace
+
+void OpenPlatformWindow(const char* title, int width, int height) {
+  glfwSetErrorCallback(onGlfwError);
+  if (!glfwInit())
+    failStart("glfwInit failed");
+  GLFWwindow* window = openWindow(title, width, height);
+  if (window == nullptr)
+    failStart("glfwOpenWindow failed");
+  InstallGlfwPlatform(window);
+}
+
+// glfwTerminate destroys the window too.
+void ClosePlatform() {
+  glfwTerminate();
+  glfwPlatform.window = nullptr;
+}
 
 void InstallGlfwPlatform(GLFWwindow* window) {
   glfwPlatform.Track(window);

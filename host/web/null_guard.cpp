@@ -1,5 +1,5 @@
 // The null guard of a web build: the lowest bytes of memory compared with their first contents.
-#include "host/web_null_guard.h"
+#include "host/web/null_guard.h"
 
 #include "runtime/runtime_error.h"
 

@@ -1,11 +1,11 @@
-// gxtkApp's state file in a web build, in place of host/state_file.cpp: the one state text kept
+// The state-file store of a web build (host/state_file_store.h): the one state text kept
 // in the browser's IndexedDB, so that it survives a reload.
 //
 // Each page (its path on the server) has a state of its own, as each program has the state file of
 // its working directory. The text is stored as the bytes the desktop writes to its state file
 // (EncodeText). The main loop waits for the browser (Asyncify) in both operations: a save answers
 // 0 only once the browser has reported the text stored on disk.
-#include "host/app.h"
+#include "host/state_file_store.h"
 
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"
@@ -84,7 +84,7 @@ EM_ASYNC_JS(int, storeState, (const unsigned char* bytes, int count), {
 
 }  // namespace
 
-String gxtkApp::LoadState() {
+String LoadStateText() {
   defineStateStore();
   int length = fetchState();
   if (length <= 0 || static_cast<uint64_t>(length) > MaxFileBytes(FileKind::Text)) return String();
@@ -93,11 +93,10 @@ String gxtkApp::LoadState() {
   return DecodeText(bytes.data(), length);
 }
 
-int gxtkApp::SaveState(String state) {
+int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   defineStateStore();
   std::vector<unsigned char> bytes = EncodeText(state);
   int result = storeState(bytes.data(), static_cast<int>(bytes.size()));
   return result == 0 ? 0 : kSaveCannotWrite;
 }
-

@@ -24,7 +24,7 @@
 //
 // When no temporary file can be made beside the state file (a folder the process may not write),
 // the save writes the state file in place, the plain way, without the guarantee above.
-#include "host/app.h"
+#include "host/state_file_store.h"
 
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"
@@ -309,7 +309,7 @@ bool mayReplace(const StatePlace& place, struct stat* old) {
 
 }  // namespace
 
-String gxtkApp::LoadState() {
+String LoadStateText() {
   StatePlace place;
   if (!findStatePlace(&place))
     return String();
@@ -334,7 +334,7 @@ String gxtkApp::LoadState() {
   return text;
 }
 
-int gxtkApp::SaveState(String state) {
+int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   StatePlace place;
   if (!findStatePlace(&place))

@@ -1,35 +1,42 @@
-// The browser platform behind hostPlatform, in place of host/glfw_platform.cpp in a web build: the
-// canvas and WebGL context of Emscripten's GLFW 3 window, keyboard and mouse from the page's own
-// events, the page's visibility and focus as the window's activation, and waits that return to
-// the browser (Asyncify), so the unchanged main loop never holds the page.
+// The web platform (host/platform.h), in place of host/desktop/ in a web build: the canvas and
+// WebGL context of Emscripten's GLFW 3 window, keyboard and mouse from the page's own events, the
+// page's visibility and focus as the window's activation, and waits that return to the browser
+// (Asyncify), so the unchanged main loop never holds the page.
 //
 // The page's events arrive whenever the browser runs them, which is only while the loop sleeps,
 // waits or yields after a frame; they are queued here and handed to the input device at
-// PollEvents, as the desktop's window callbacks run only inside its event poll. Keys carry GLFW 3
-// key codes into the input device, so they get the same host numbers as on the desktop.
+// PollEvents, as the desktop's window callbacks run only inside its event poll. Keys are named by
+// their physical key (KeyboardEvent.code) and translated to host numbers by the key table.
+//
+// No release is ever lost: a full queue drops what can be dropped (typed characters, repeats),
+// and when only presses and releases are left the page's own record of the held keys and buttons
+// is given to the input device at the next poll instead. Losing the focus or the page's
+// visibility releases every held key and button, as the desktop's window system does.
 //
 // Not done: joysticks (the browser's gamepads are not read; they report no axes and no buttons),
 // and closing: a page is never closed from inside, so the loop runs until RequestWindowClose.
-#include "host/glfw_platform.h"
+#include "host/platform.h"
 
 #include "host/app.h"
-#include "host/app_window.h"
 #include "host/host_platform.h"
 #include "host/input.h"
+#include "host/key_table.h"
 #include "host/program_entry.h"
-#include "host/web_null_guard.h"
+#include "host/web/null_guard.h"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-// The page's events between two polls. Typing and holding keys brings a few per frame; a full
-// queue drops what comes after (a key then reads as it was before the dropped event).
+// The page's events between two polls. Typing and holding keys brings a few per frame; more than
+// this many in one turn of the browser only happens when events are generated (tests, scripts).
 constexpr int kEventQueueSize = 256;
 
 constexpr const char* kCanvasTarget = "#canvas";
@@ -43,73 +50,9 @@ enum class EventKind { Key, Char, MouseButton };
 
 struct PageEvent {
   EventKind kind;
-  int code;    // GLFW key, character code point, or GLFW mouse button
-  int action;  // GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE
+  int code;    // host key number, character code point, or GLFW mouse button
+  int action;  // kInputPress, kInputRepeat or kInputRelease
 };
-
-// The keys the desktop reports, by the browser's name for the physical key (KeyboardEvent.code),
-// which does not depend on the keyboard layout, as GLFW's key codes do not. Letters, digits and
-// F1 to F12 are worked out in glfwKeyForCode.
-struct NamedKey {
-  const char* code;
-  int glfwKey;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"Space", GLFW_KEY_SPACE},
-    {"Quote", GLFW_KEY_APOSTROPHE},
-    {"Comma", GLFW_KEY_COMMA},
-    {"Minus", GLFW_KEY_MINUS},
-    {"Period", GLFW_KEY_PERIOD},
-    {"Slash", GLFW_KEY_SLASH},
-    {"Semicolon", GLFW_KEY_SEMICOLON},
-    {"Equal", GLFW_KEY_EQUAL},
-    {"BracketLeft", GLFW_KEY_LEFT_BRACKET},
-    {"Backslash", GLFW_KEY_BACKSLASH},
-    {"BracketRight", GLFW_KEY_RIGHT_BRACKET},
-    {"Backquote", GLFW_KEY_GRAVE_ACCENT},
-    {"Escape", GLFW_KEY_ESCAPE},
-    {"Enter", GLFW_KEY_ENTER},
-    {"Tab", GLFW_KEY_TAB},
-    {"Backspace", GLFW_KEY_BACKSPACE},
-    {"Insert", GLFW_KEY_INSERT},
-    {"Delete", GLFW_KEY_DELETE},
-    {"ArrowRight", GLFW_KEY_RIGHT},
-    {"ArrowLeft", GLFW_KEY_LEFT},
-    {"ArrowDown", GLFW_KEY_DOWN},
-    {"ArrowUp", GLFW_KEY_UP},
-    {"PageUp", GLFW_KEY_PAGE_UP},
-    {"PageDown", GLFW_KEY_PAGE_DOWN},
-    {"Home", GLFW_KEY_HOME},
-    {"End", GLFW_KEY_END},
-    {"ShiftLeft", GLFW_KEY_LEFT_SHIFT},
-    {"ShiftRight", GLFW_KEY_RIGHT_SHIFT},
-    {"ControlLeft", GLFW_KEY_LEFT_CONTROL},
-    {"ControlRight", GLFW_KEY_RIGHT_CONTROL},
-};
-
-// GLFW 3 key code for a KeyboardEvent.code, 0 for a key the host does not report.
-int glfwKeyForCode(const char* code) {
-  size_t length = std::strlen(code);
-  if (length == 4 && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z') {
-    return GLFW_KEY_A + (code[3] - 'A');
-  }
-  if (length == 6 && std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9') {
-    return GLFW_KEY_0 + (code[5] - '0');
-  }
-  if ((length == 2 || length == 3) && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-    int number = code[1] - '0';
-    if (length == 3) {
-      if (code[2] < '0' || code[2] > '9') return 0;
-      number = number * 10 + (code[2] - '0');
-    }
-    if (number <= 12) return GLFW_KEY_F1 + (number - 1);
-    return 0;
-  }
-  for (const NamedKey& key : kNamedKeys) {
-    if (std::strcmp(code, key.code) == 0) return key.glfwKey;
-  }
-  return 0;
-}
 
 // The one code point of a KeyboardEvent.key that names a printable character ("a", "A", " ",
 // "é"), or 0 for a named key ("Enter", "ArrowLeft") or anything longer. The text is UTF-8.
@@ -189,12 +132,19 @@ class WebPlatform : public HostPlatform {
   void PollEvents() override {
     CheckNullGuard();
     gxtkInput* input = hostApp != nullptr ? hostApp->input : nullptr;
+    DeliverQueue(input);
+    if (statesLost && input != nullptr)
+      DeliverStates(input);
+    statesLost = false;
+  }
+
+  void DeliverQueue(gxtkInput* input) {
     for (int i = 0; i < queued; ++i) {
       const PageEvent& event = queue[i];
       if (input == nullptr) continue;
       switch (event.kind) {
         case EventKind::Key:
-          input->OnKeyEvent(event.code, event.action);
+          input->OnHostKeyEvent(event.code, event.action);
           break;
         case EventKind::Char:
           input->OnCharEvent(event.code, event.action);
@@ -210,7 +160,8 @@ class WebPlatform : public HostPlatform {
   // Returns to the browser until one of the page's events (a key, a button, a change of
   // visibility or focus) has come, then runs the queued ones.
   void WaitEvents() override {
-    if (queued == 0 && !activationChanged) waitForWake();
+    if (queued == 0 && !activationChanged && !statesLost)
+      waitForWake();
     activationChanged = false;
     PollEvents();
   }
@@ -245,9 +196,47 @@ class WebPlatform : public HostPlatform {
   int JoystickAxes(float* /*axes*/, int /*max*/) override { return 0; }
   int JoystickButtons(unsigned char* /*pressed*/, int /*max*/) override { return 0; }
 
+  // Brings every key and button the input device holds to the state the page recorded last: what
+  // a full queue could not carry.
+  void DeliverStates(gxtkInput* input) {
+    for (const HostKeyRow& row : kHostKeyRows) {
+      if (row.code[0] == 0)
+        continue;
+      bool held = input->IsKeyDown(row.host) != 0;
+      if (held != keyDown[row.host]) {
+        input->OnHostKeyEvent(row.host, keyDown[row.host] ? kInputPress : kInputRelease);
+      }
+    }
+    for (int button = 0; button < kMouseButtonCount; ++button) {
+      bool held = input->IsKeyDown(button + 1) != 0;
+      if (held != buttonDown[button]) {
+        input->OnMouseButtonEvent(button, buttonDown[button] ? kInputPress : kInputRelease);
+      }
+    }
+  }
+
+  // Typed characters and repeats may be dropped; presses and releases may not.
+  static bool Droppable(const PageEvent& event) {
+    return event.kind == EventKind::Char || event.action == kInputRepeat;
+  }
+
   void Push(EventKind kind, int code, int action) {
-    if (queued == kEventQueueSize) return;
-    queue[queued++] = PageEvent{kind, code, action};
+    PageEvent event{kind, code, action};
+    if (queued == kEventQueueSize) {
+      if (Droppable(event))
+        return;
+      int kept = 0;
+      for (int i = 0; i < queued; ++i) {
+        if (!Droppable(queue[i]))
+          queue[kept++] = queue[i];
+      }
+      queued = kept;
+    }
+    if (queued == kEventQueueSize) {
+      statesLost = true;
+    } else {
+      queue[queued++] = event;
+    }
     wakeWaiter();
   }
 
@@ -257,21 +246,12 @@ class WebPlatform : public HostPlatform {
     wakeWaiter();
   }
 
-  // What the desktop's window system does when its window loses activation: held keys and
-  // buttons are reported released.
+  // What the desktop's window system does when its window loses activation: every key and button
+  // the input device holds is released at the next poll, whatever the queue carried.
   void ReleaseHeld() {
-    for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
-      if (keyDown[key]) {
-        keyDown[key] = false;
-        Push(EventKind::Key, key, GLFW_RELEASE);
-      }
-    }
-    for (int button = 0; button < kMouseButtonCount; ++button) {
-      if (buttonDown[button]) {
-        buttonDown[button] = false;
-        Push(EventKind::MouseButton, button, GLFW_RELEASE);
-      }
-    }
+    std::fill(std::begin(keyDown), std::end(keyDown), false);
+    std::fill(std::begin(buttonDown), std::end(buttonDown), false);
+    statesLost = true;
   }
 
   void Track(GLFWwindow* newWindow);
@@ -285,7 +265,10 @@ class WebPlatform : public HostPlatform {
   double cursorX = 0, cursorY = 0;        // canvas pixels, kept by mouse motion over the canvas
   PageEvent queue[kEventQueueSize];
   int queued = 0;
-  bool keyDown[GLFW_KEY_LAST + 1] = {};
+  // The keys and buttons held as the page's events last said, and whether the input device must
+  // be brought to them at the next poll (a full queue, or the activation lost).
+  bool keyDown[kInputKeyCount] = {};
+  bool statesLost = false;
   bool buttonDown[kMouseButtonCount] = {};
 };
 
@@ -296,21 +279,21 @@ WebPlatform webPlatform;
 // prevented: every key the game can read, so that no arrow scrolls and no Tab moves the focus.
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-  int key = glfwKeyForCode(event->code);
+  int key = HostKeyForBrowserCode(event->code);
   if (key == 0) return EM_FALSE;
   if (eventType == EMSCRIPTEN_EVENT_KEYUP) {
     webPlatform.keyDown[key] = false;
-    webPlatform.Push(EventKind::Key, key, GLFW_RELEASE);
+    webPlatform.Push(EventKind::Key, key, kInputRelease);
     return EM_TRUE;
   }
   bool repeat = event->repeat && webPlatform.keyDown[key];
   webPlatform.keyDown[key] = true;
-  webPlatform.Push(EventKind::Key, key, repeat ? GLFW_REPEAT : GLFW_PRESS);
+  webPlatform.Push(EventKind::Key, key, repeat ? kInputRepeat : kInputPress);
   // Preventing the key's default also prevents the character event: the character comes from the
   // key's own text instead. Shortcuts with Control or Meta type nothing, as on the desktop.
   int character = typedCharacter(event->key);
   if (character != 0 && !event->ctrlKey && !event->metaKey) {
-    webPlatform.Push(EventKind::Char, character, GLFW_PRESS);
+    webPlatform.Push(EventKind::Char, character, kInputPress);
   }
   return EM_TRUE;
 }
@@ -333,7 +316,7 @@ EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void*) {
   bool press = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
   if (!press && !webPlatform.buttonDown[button]) return EM_FALSE;
   webPlatform.buttonDown[button] = press;
-  webPlatform.Push(EventKind::MouseButton, button, press ? GLFW_PRESS : GLFW_RELEASE);
+  webPlatform.Push(EventKind::MouseButton, button, press ? kInputPress : kInputRelease);
   return EM_FALSE;
 }
 
@@ -371,15 +354,45 @@ void WebPlatform::Track(GLFWwindow* newWindow) {
   // In the bubbling phase only: the page's own focus, not that of an element inside it.
   emscripten_set_focus_callback(page, nullptr, EM_FALSE, onFocus);
   emscripten_set_blur_callback(page, nullptr, EM_FALSE, onFocus);
-  announceAppWindow(appWindow.title, clientWidth, clientHeight);
+}
+
+// The window system's own account of a failure, beside the fixed message on standard output.
+void onGlfwError(int /*code*/, const char* description) {
+  std::fprintf(stderr, "GLFW: %s\n", description);
+}
+
+[[noreturn]] void failStart(const char* message) {
+  std::puts(message);
+  std::exit(kPlatformStartFailureExitCode);
 }
 
 }  // namespace
 
-void InstallGlfwPlatform(GLFWwindow* window) {
+// Emscripten's GLFW window is the page's canvas at the given size; the page centres it itself.
+// Depth and stencil buffers are never used, as on the desktop.
+void OpenPlatformWindow(const char* title, int width, int height) {
+  glfwSetErrorCallback(onGlfwError);
+  if (!glfwInit())
+    failStart("glfwInit failed");
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+  if (window == nullptr)
+    failStart("glfwOpenWindow failed");
+  glfwSetWindowTitle(window, title);
+  glfwShowWindow(window);
+  glfwMakeContextCurrent(window);
   ArmNullGuard();
   webPlatform.Track(window);
+  announceAppWindow(title, webPlatform.clientWidth, webPlatform.clientHeight);
   hostPlatform = &webPlatform;
+}
+
+void ClosePlatform() {
+  glfwTerminate();
+  webPlatform.window = nullptr;
 }
 
 void RequestWindowClose() {

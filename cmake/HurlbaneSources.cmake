@@ -1,0 +1,88 @@
+# The engine's source files, one explicit list per layer and per platform: adding a file to the
+# engine, or a platform's files, is an edit here and nowhere else. Included by the top
+# CMakeLists.txt, which builds the runtime, framework and shared-host lists everywhere, and exactly
+# one platform's list: the web's under Emscripten, the desktop's otherwise. Paths are relative to
+# the source tree.
+
+# The garbage-collected runtime. The collector check (HURLBANE_GC_CHECK) adds its own file.
+set(HURLBANE_RUNTIME_SOURCES
+  runtime/collector.cpp
+  runtime/memory.cpp
+  runtime/object.cpp
+  runtime/random.cpp
+  runtime/runtime_error.cpp
+  runtime/string.cpp
+  runtime/text_codec.cpp)
+set(HURLBANE_RUNTIME_CHECK_SOURCES runtime/collector_check.cpp)
+
+# The framework applications are written against.
+set(HURLBANE_FRAMEWORK_SOURCES
+  framework/app.cpp
+  framework/app_device_check.cpp
+  framework/app_files.cpp
+  framework/app_quit.cpp
+  framework/app_window.cpp
+  framework/audio.cpp
+  framework/framework_globals.cpp
+  framework/graphics_context.cpp
+  framework/image.cpp
+  framework/input.cpp
+  framework/list.cpp
+  framework/text.cpp)
+
+# The host every platform shares: main loop, input device, audio, surfaces, decoders, files and
+# program entry. host/main.cpp is not here: it is the hurlbane_main library of its own.
+set(HURLBANE_SHARED_HOST_SOURCES
+  host/app.cpp
+  host/app_window.cpp
+  host/audio.cpp
+  host/data_file.cpp
+  host/data_folder.cpp
+  host/graphics_device.cpp
+  host/host_platform.cpp
+  host/image_decoding.cpp
+  host/image_formats.cpp
+  host/input.cpp
+  host/load_failure.cpp
+  host/program_entry.cpp
+  host/regular_file.cpp
+  host/sound_log.cpp
+  host/surface.cpp
+  host/wav_loader.cpp)
+# The collector step after each event: plain, or timed in a measurement build (HURLBANE_INSTRUMENT).
+set(HURLBANE_COLLECTOR_STEP_SOURCES host/collector_step.cpp)
+set(HURLBANE_STEP_TIMING_SOURCES host/step_timing.cpp)
+
+# The desktop platform: GLFW 3 window and events, OpenGL 1.1 drawing, the state file in the working
+# directory, and the call stack of a runtime error read with elfutils.
+set(HURLBANE_DESKTOP_HOST_SOURCES
+  host/desktop/gl_api.cpp
+  host/desktop/glfw_platform.cpp
+  host/desktop/stack_trace.cpp
+  host/desktop/state_file_store.cpp)
+
+# The web platform: the page's canvas and events, the state in the browser's storage, and the
+# report of the faults WebAssembly raises as traps or not at all; drawing goes through the OpenGL
+# ES 2.0 table over WebGL.
+set(HURLBANE_WEB_HOST_SOURCES
+  host/gles2/gles2_gl_api.cpp
+  host/web/fault_report.cpp
+  host/web/gl_api.cpp
+  host/web/null_guard.cpp
+  host/web/stack_trace.cpp
+  host/web/state_file_store.cpp
+  host/web/web_platform.cpp)
+
+# The one platform this build is for.
+if(EMSCRIPTEN)
+  set(HURLBANE_PLATFORM_HOST_SOURCES ${HURLBANE_WEB_HOST_SOURCES})
+else()
+  set(HURLBANE_PLATFORM_HOST_SOURCES ${HURLBANE_DESKTOP_HOST_SOURCES})
+endif()
+
+# The game on the engine; game/app_main.cpp is the game program's own.
+set(HURLBANE_GAME_SOURCES
+  game/block.cpp
+  game/drovex.cpp
+  game/vec2d.cpp
+  game/zol_rect.cpp)

@@ -1,0 +1,143 @@
+// The one table of keyboard keys: for each key its name, its host number, its GLFW 3 key and the
+// browser's name for it. The framework's names (framework/keys.h), the desktop's translation of
+// GLFW keys (gxtkInput::TranslateKey) and the web's translation of KeyboardEvent.code
+// (host/web/web_platform.cpp) all come from here: adding a key is one row.
+//
+// Use (an X-macro: KEY is called once per row, in the order of the host numbers):
+//   #define NAME_OF(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
+//   HURLBANE_KEY_TABLE(NAME_OF)
+//
+// The columns:
+//   name      the framework's name, kKey<name>
+//   host      the host number applications read (the Windows virtual-key numbers)
+//   glfwName  GLFW_KEY_<glfwName>, the desktop's key; the desktop checks glfwKey against it
+//   glfwKey   its value as a plain number, so that nothing but the desktop needs GLFW's header;
+//             -1 (GLFW_KEY_UNKNOWN) for a key that stands for both sides of a pair
+//   code      KeyboardEvent.code, which names the physical key whatever the keyboard layout;
+//             empty for a key that stands for both sides of a pair
+//
+// Keys without a row (the alt keys, the keypad, F13 and up, the lock keys) are not reported.
+#pragma once
+
+#include <cstring>
+
+#define HURLBANE_KEY_TABLE(KEY)                                                          \
+  /* Editing and control keys; Shift and Control stand for either side of their pair. */ \
+  KEY(Backspace, 8, BACKSPACE, 259, "Backspace")                                         \
+  KEY(Tab, 9, TAB, 258, "Tab")                                                           \
+  KEY(Enter, 13, ENTER, 257, "Enter")                                                    \
+  KEY(Shift, 16, UNKNOWN, -1, "")                                                        \
+  KEY(Control, 17, UNKNOWN, -1, "")                                                      \
+  KEY(Escape, 27, ESCAPE, 256, "Escape")                                                 \
+  KEY(Space, 32, SPACE, 32, "Space")                                                     \
+  KEY(PageUp, 33, PAGE_UP, 266, "PageUp")                                                \
+  KEY(PageDown, 34, PAGE_DOWN, 267, "PageDown")                                          \
+  KEY(End, 35, END, 269, "End")                                                          \
+  KEY(Home, 36, HOME, 268, "Home")                                                       \
+  KEY(Left, 37, LEFT, 263, "ArrowLeft")                                                  \
+  KEY(Up, 38, UP, 265, "ArrowUp")                                                        \
+  KEY(Right, 39, RIGHT, 262, "ArrowRight")                                               \
+  KEY(Down, 40, DOWN, 264, "ArrowDown")                                                  \
+  KEY(Insert, 45, INSERT, 260, "Insert")                                                 \
+  KEY(Delete, 46, DELETE, 261, "Delete")                                                 \
+  /* Digits: kKey0 + n is the digit n. */                                                \
+  KEY(0, 48, 0, 48, "Digit0")                                                            \
+  KEY(1, 49, 1, 49, "Digit1")                                                            \
+  KEY(2, 50, 2, 50, "Digit2")                                                            \
+  KEY(3, 51, 3, 51, "Digit3")                                                            \
+  KEY(4, 52, 4, 52, "Digit4")                                                            \
+  KEY(5, 53, 5, 53, "Digit5")                                                            \
+  KEY(6, 54, 6, 54, "Digit6")                                                            \
+  KEY(7, 55, 7, 55, "Digit7")                                                            \
+  KEY(8, 56, 8, 56, "Digit8")                                                            \
+  KEY(9, 57, 9, 57, "Digit9")                                                            \
+  /* Letters: kKeyA + n is the n-th letter after A. */                                   \
+  KEY(A, 65, A, 65, "KeyA")                                                              \
+  KEY(B, 66, B, 66, "KeyB")                                                              \
+  KEY(C, 67, C, 67, "KeyC")                                                              \
+  KEY(D, 68, D, 68, "KeyD")                                                              \
+  KEY(E, 69, E, 69, "KeyE")                                                              \
+  KEY(F, 70, F, 70, "KeyF")                                                              \
+  KEY(G, 71, G, 71, "KeyG")                                                              \
+  KEY(H, 72, H, 72, "KeyH")                                                              \
+  KEY(I, 73, I, 73, "KeyI")                                                              \
+  KEY(J, 74, J, 74, "KeyJ")                                                              \
+  KEY(K, 75, K, 75, "KeyK")                                                              \
+  KEY(L, 76, L, 76, "KeyL")                                                              \
+  KEY(M, 77, M, 77, "KeyM")                                                              \
+  KEY(N, 78, N, 78, "KeyN")                                                              \
+  KEY(O, 79, O, 79, "KeyO")                                                              \
+  KEY(P, 80, P, 80, "KeyP")                                                              \
+  KEY(Q, 81, Q, 81, "KeyQ")                                                              \
+  KEY(R, 82, R, 82, "KeyR")                                                              \
+  KEY(S, 83, S, 83, "KeyS")                                                              \
+  KEY(T, 84, T, 84, "KeyT")                                                              \
+  KEY(U, 85, U, 85, "KeyU")                                                              \
+  KEY(V, 86, V, 86, "KeyV")                                                              \
+  KEY(W, 87, W, 87, "KeyW")                                                              \
+  KEY(X, 88, X, 88, "KeyX")                                                              \
+  KEY(Y, 89, Y, 89, "KeyY")                                                              \
+  KEY(Z, 90, Z, 90, "KeyZ")                                                              \
+  /* Function keys: kKeyF1 + n - 1 is Fn, up to F12. */                                  \
+  KEY(F1, 112, F1, 290, "F1")                                                            \
+  KEY(F2, 113, F2, 291, "F2")                                                            \
+  KEY(F3, 114, F3, 292, "F3")                                                            \
+  KEY(F4, 115, F4, 293, "F4")                                                            \
+  KEY(F5, 116, F5, 294, "F5")                                                            \
+  KEY(F6, 117, F6, 295, "F6")                                                            \
+  KEY(F7, 118, F7, 296, "F7")                                                            \
+  KEY(F8, 119, F8, 297, "F8")                                                            \
+  KEY(F9, 120, F9, 298, "F9")                                                            \
+  KEY(F10, 121, F10, 299, "F10")                                                         \
+  KEY(F11, 122, F11, 300, "F11")                                                         \
+  KEY(F12, 123, F12, 301, "F12")                                                         \
+  /* The two sides of shift and control, told apart. */                                  \
+  KEY(LeftShift, 160, LEFT_SHIFT, 340, "ShiftLeft")                                      \
+  KEY(RightShift, 161, RIGHT_SHIFT, 344, "ShiftRight")                                   \
+  KEY(LeftControl, 162, LEFT_CONTROL, 341, "ControlLeft")                                \
+  KEY(RightControl, 163, RIGHT_CONTROL, 345, "ControlRight")                             \
+  /* Punctuation, named after the key on a US layout. */                                 \
+  KEY(Semicolon, 186, SEMICOLON, 59, "Semicolon")                                        \
+  KEY(Equals, 187, EQUAL, 61, "Equal")                                                   \
+  KEY(Comma, 188, COMMA, 44, "Comma")                                                    \
+  KEY(Minus, 189, MINUS, 45, "Minus")                                                    \
+  KEY(Period, 190, PERIOD, 46, "Period")                                                 \
+  KEY(Slash, 191, SLASH, 47, "Slash")                                                    \
+  KEY(Tilde, 192, GRAVE_ACCENT, 96, "Backquote")                                         \
+  KEY(LeftBracket, 219, LEFT_BRACKET, 91, "BracketLeft")                                 \
+  KEY(Backslash, 220, BACKSLASH, 92, "Backslash")                                        \
+  KEY(RightBracket, 221, RIGHT_BRACKET, 93, "BracketRight")                              \
+  KEY(Quote, 222, APOSTROPHE, 39, "Quote")
+
+// The key of a row, as the host's translations read it.
+struct HostKeyRow {
+  int host;
+  int glfwKey;       // -1: no key of the desktop's
+  const char* code;  // "": no key of the browser's
+};
+
+#define HURLBANE_KEY_ROW(name, host, glfwName, glfwKey, code) HostKeyRow{host, glfwKey, code},
+inline constexpr HostKeyRow kHostKeyRows[] = {HURLBANE_KEY_TABLE(HURLBANE_KEY_ROW)};
+#undef HURLBANE_KEY_ROW
+
+// The host number of a GLFW 3 key; 0 for a key the host does not report.
+inline int HostKeyForGlfwKey(int glfwKey) {
+  if (glfwKey < 0)
+    return 0;
+  for (const HostKeyRow& row : kHostKeyRows) {
+    if (row.glfwKey == glfwKey)
+      return row.host;
+  }
+  return 0;
+}
+
+// The host number of a KeyboardEvent.code; 0 for a key the host does not report.
+inline int HostKeyForBrowserCode(const char* code) {
+  if (code == nullptr || code[0] == 0)
+    return 0;
+  for (const HostKeyRow& row : kHostKeyRows) {
+    if (std::strcmp(row.code, code) == 0)
+      return row.host;
+  }
+  return 0;
+}
