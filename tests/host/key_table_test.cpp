@@ -60,10 +60,12 @@ TEST(KeyTable, EveryColumnIsOneToOne) {
   for (const HostKeyRow& row : kHostKeyRows) {
     EXPECT_TRUE(hosts.insert(row.host).second) << "host " << row.host;
     EXPECT_GT(row.host, 0) << "0 means not reported";
-    if (row.glfwKey != -1)
+    if (row.glfwKey != -1) {
       EXPECT_TRUE(glfwKeys.insert(row.glfwKey).second) << "glfw " << row.host;
-    if (row.code[0] != 0)
+    }
+    if (row.code[0] != 0) {
       EXPECT_TRUE(codes.insert(row.code).second) << row.code;
+    }
     // The desktop's key and the browser's code are both there or both absent.
     EXPECT_EQ(row.glfwKey == -1, row.code[0] == 0) << "host " << row.host;
   }
