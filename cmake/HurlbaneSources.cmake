@@ -47,6 +47,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/program_entry.cpp
   host/regular_file.cpp
   host/sound_log.cpp
+  host/state_folder.cpp
   host/surface.cpp
   host/wav_loader.cpp)
 # The collector step after each event: plain, or timed in a measurement build (HURLBANE_INSTRUMENT).

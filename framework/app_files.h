@@ -7,7 +7,8 @@
 //   String level = qv_app_LoadString(String::FromChars("level1.txt"));
 //
 // The state is one text of the application's own making, in the file .tavrikstate of the working
-// directory; there is one per working directory, not per application. Data files are read from
+// directory (one per working directory, not per application), or of the user's data folder for an
+// application built with STATE user (host/state_folder.h). Data files are read from
 // the data folder (data/ under the working directory, else the data/ beside the program; see
 // host/data_folder.h), in UTF-8, UTF-16 (with its mark) or 8-bit text. Reading and
 // writing are whole-file and synchronous. Every function raises a runtime error when called before

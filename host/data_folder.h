@@ -9,9 +9,9 @@
 //   ChooseDataFolder();                             // program entry, once, before AppMain
 //   std::string name = DataFolder() + "font.png";   // what OpenDataFile does
 //
-// Not here: the state file, which stays in the working directory. The folder is not watched: a
-// data/ made in the working directory after start-up is not taken. Programs that never call
-// ChooseDataFolder (the tests) read data/ of the working directory.
+// Not here: the state file (host/state_folder.h). The folder is not watched: a data/ made in the
+// working directory after start-up is not taken. Programs that never call ChooseDataFolder (the
+// tests) read data/ of the working directory.
 #pragma once
 
 #include <string>

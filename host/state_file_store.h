@@ -1,7 +1,8 @@
 // The state-file store: the one state text an application keeps between runs, read by
 // gxtkApp::LoadState and written by gxtkApp::SaveState. Each platform provides both functions:
-// host/desktop/state_file_store.cpp keeps ".tavrikstate" in the working directory,
-// host/web/state_file_store.cpp keeps the text in the browser's storage for the page.
+// host/desktop/state_file_store.cpp keeps ".tavrikstate" in the working directory (or in the
+// user's data folder, host/state_folder.h), host/web/state_file_store.cpp keeps the text in the
+// browser's storage for the page.
 //
 // Use (gxtkApp does this; applications call qv_app_LoadState and qv_app_SaveState):
 //   String saved = LoadStateText();         // empty when there is no state yet

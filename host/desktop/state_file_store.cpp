@@ -1,4 +1,5 @@
-// gxtkApp's state file: the one state text in ".tavrikstate" of the working directory.
+// gxtkApp's state file: the one state text in ".tavrikstate" of the working directory, or of the
+// user's data folder for an application built to keep it there (host/state_folder.h).
 //
 // A save never loses the previous state: the new text goes to a temporary file beside the state
 // file, which replaces the state file by rename only once every byte is on disk, and the folder is
@@ -24,9 +25,14 @@
 //
 // When no temporary file can be made beside the state file (a folder the process may not write),
 // the save writes the state file in place, the plain way, without the guarantee above.
+//
+// In the user's data folder the same holds: its path is walked from "/" by the same rule, links on
+// the way included, and a save makes the folders missing on the way with mode 0700 (a load makes
+// nothing, and reads no state).
 #include "host/state_file_store.h"
 
 #include "host/regular_file.h"
+#include "host/state_folder.h"
 #include "runtime/text_codec.h"
 
 #include <fcntl.h>
@@ -57,6 +63,9 @@ constexpr mode_t kSharedStickyBits = S_ISVTX | S_IWOTH;
 // Links followed from the state file to the file a save replaces; a longer chain is taken for a
 // loop, as the kernel itself limits path resolution.
 constexpr int kMaxLinkHops = 40;
+// Folders a save makes on the way to the user's data folder: the user's alone, as that folder
+// holds what the user's programs keep.
+constexpr mode_t kStateFolderMode = 0700;
 
 constexpr int kSaveCannotWrite = -1;
 constexpr int kSaveShortWrite = -2;
@@ -134,21 +143,33 @@ bool pushNames(const std::string& path, std::vector<std::string>* pending) {
   return last.empty() || last == "." || last == "..";
 }
 
-// Walks from the working directory to the state file one name at a time, following each link
-// only under mayFollowLink. The place's name need not exist yet (a link to a file not made yet).
-// False when a link may not be followed, a name on the way is missing or no folder, or the chain of
+// Walks from the state folder (host/state_folder.h) to the state file one name at a time, following
+// each link only under mayFollowLink; with makeFolders, a folder missing on the way is made. The
+// place's name need not exist yet (a link to a file not made yet). False when there is no state
+// folder, a link may not be followed, a name on the way is missing or no folder, or the chain of
 // links does not end.
-bool findStatePlace(StatePlace* place) {
-  place->folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+bool findStatePlace(StatePlace* place, bool makeFolders) {
+  std::string stateFolder;
+  if (!FindStateFolder(&stateFolder))
+    return false;
+  // The user's data folder is absolute; "" is the working directory.
+  place->folder.Reset(open(stateFolder.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (place->folder.Get() < 0)
     return false;
   std::vector<std::string> pending = {kStateFileName};
+  pushNames(stateFolder, &pending);
   int hops = 0;
   while (!pending.empty()) {
     std::string name = pending.back();
     pending.pop_back();
     const bool last = pending.empty();
     Descriptor entry(openat(place->folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.Get() < 0 && errno == ENOENT && !last && makeFolders) {
+      // EEXIST: another save made it meanwhile.
+      if (mkdirat(place->folder.Get(), name.c_str(), kStateFolderMode) != 0 && errno != EEXIST)
+        return false;
+      entry.Reset(openat(place->folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
     if (entry.Get() < 0) {
       if (errno != ENOENT || !last)
         return false;
@@ -311,7 +332,7 @@ bool mayReplace(const StatePlace& place, struct stat* old) {
 
 String LoadStateText() {
   StatePlace place;
-  if (!findStatePlace(&place))
+  if (!findStatePlace(&place, false))
     return String();
   // O_NONBLOCK: a FIFO opens at once and is then refused for not being a regular file.
   int fd = openat(place.folder.Get(), place.name.c_str(),
@@ -337,7 +358,7 @@ String LoadStateText() {
 int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
   StatePlace place;
-  if (!findStatePlace(&place))
+  if (!findStatePlace(&place, true))
     return kSaveCannotWrite;
   const int folder = place.folder.Get();
 

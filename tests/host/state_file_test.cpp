@@ -1,7 +1,9 @@
 // The state file and data files of gxtkApp: round trips in both encodings, the save that keeps
-// the old state when it cannot finish, and text files under data/ of the working directory.
+// the old state when it cannot finish, the state kept in the user's data folder, and text files
+// under data/ of the working directory.
 #include "host/app.h"
 #include "host/regular_file.h"
+#include "host/state_folder.h"
 
 #include "host/program_entry.h"
 #include "runtime/string.h"
@@ -619,6 +621,180 @@ TEST_F(StateFile, NonAsciiDataPathsReachTheFileSystemAsUtf8) {
               std::u16string(c.name, c.name + std::char_traits<char>::length(c.name)))
         << c.name;
   }
+}
+
+// -----------------------------------------------------------------------------------------------
+// The state in the user's data folder
+
+// Sets or unsets one environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (hadOld_)
+      old_ = old;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(hadOld_ ? old_.c_str() : nullptr); }
+  void Set(const char* value) {
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
+
+constexpr const char* kAppName = "stateapp";
+
+// The working directory of the StateFile fixture, a fresh HOME without XDG_DATA_HOME, and the
+// application's state kept in the user's data folder.
+class UserStateFile : public StateFile {
+ protected:
+  void SetUp() override {
+    StateFile::SetUp();
+    ASSERT_TRUE(home_.Created());
+    home.Set(home_.Path().c_str());
+    xdg.Set(nullptr);
+    SetStateInUserFolder(kAppName);
+  }
+  void TearDown() override {
+    SetStateInWorkingDirectory();
+    StateFile::TearDown();
+  }
+
+  std::string Home() const { return home_.Path().string(); }
+  std::string DefaultFolder() const { return Home() + "/.local/share/" + kAppName; }
+
+  ScopedVariable home{"HOME", nullptr};
+  ScopedVariable xdg{"XDG_DATA_HOME", nullptr};
+
+ private:
+  TemporaryFolder home_{"home"};
+};
+
+// The first save makes the folder and its missing parents, each 0700, and writes nothing in the
+// working directory; the load reads it back from there, and the next save replaces it whole.
+TEST_F(UserStateFile, SaveMakesTheUserFolderAndLoadReadsFromIt) {
+  struct Case {
+    const char* name;
+    const char* xdgBelowHome;              // XDG_DATA_HOME below the fresh HOME; null: unset
+    const char* stateFolder;               // below HOME
+    std::vector<const char*> madeFolders;  // below HOME, each made with mode 0700
+  };
+  const Case cases[] = {
+      {"HOME only",
+       nullptr,
+       ".local/share/stateapp",
+       {".local", ".local/share", ".local/share/stateapp"}},
+      {"XDG_DATA_HOME set",
+       "xdg/data",
+       "xdg/data/stateapp",
+       {"xdg", "xdg/data", "xdg/data/stateapp"}},
+  };
+  for (const Case& c : cases) {
+    std::string xdgValue = c.xdgBelowHome ? Home() + "/" + c.xdgBelowHome : "";
+    xdg.Set(c.xdgBelowHome ? xdgValue.c_str() : nullptr);
+    EXPECT_EQ(app->LoadState().Length(), 0) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(Home() + "/" + c.madeFolders[0]))
+        << c.name << ": the load made a folder";
+
+    ASSERT_EQ(app->SaveState(String::FromChars("best 1200")), 0) << c.name;
+    const std::string stateFile = Home() + "/" + c.stateFolder + "/.tavrikstate";
+    const std::string text = "best 1200";
+    EXPECT_EQ(readFile(stateFile), Bytes(text.begin(), text.end())) << c.name;
+    for (const char* made : c.madeFolders) {
+      EXPECT_EQ(modeOf((Home() + "/" + made).c_str()), 0700u) << c.name << ": " << made;
+    }
+    EXPECT_TRUE(folderEntries(".").empty()) << c.name << ": the working directory was written";
+    EXPECT_TRUE(app->LoadState() == String::FromChars(text.c_str())) << c.name;
+
+    ASSERT_EQ(app->SaveState(String::FromChars("2")), 0) << c.name;
+    EXPECT_EQ(readFile(stateFile), Bytes{'2'}) << c.name;
+    EXPECT_EQ(folderEntries(Home() + "/" + c.stateFolder), std::vector<std::string>{".tavrikstate"})
+        << c.name;
+    std::filesystem::remove_all(Home() + "/" + c.madeFolders[0]);
+  }
+}
+
+// Folders that exist already keep their modes; only the missing one is made.
+TEST_F(UserStateFile, ExistingFoldersOnTheWayAreLeftAsTheyAre) {
+  ASSERT_TRUE(std::filesystem::create_directories(Home() + "/.local/share"));
+  ASSERT_EQ(chmod((Home() + "/.local").c_str(), 0755), 0);
+  ASSERT_EQ(chmod((Home() + "/.local/share").c_str(), 0751), 0);
+  ASSERT_EQ(app->SaveState(String::FromChars("x")), 0);
+  EXPECT_EQ(modeOf((Home() + "/.local").c_str()), 0755u);
+  EXPECT_EQ(modeOf((Home() + "/.local/share").c_str()), 0751u);
+  EXPECT_EQ(modeOf(DefaultFolder().c_str()), 0700u);
+}
+
+// Without HOME or XDG_DATA_HOME (or with relative ones) there is no user folder: -1 and the empty
+// text, and the working directory is never taken in its place.
+TEST_F(UserStateFile, NoUsableFolderGivesMinusOneAndNoState) {
+  struct Case {
+    const char* name;
+    const char* xdgDataHome;
+    const char* home;
+  };
+  static const Case kCases[] = {
+      {"neither set", nullptr, nullptr},
+      {"XDG relative, HOME unset", "relative/xdg", nullptr},
+      {"both relative", "relative/xdg", "relative/home"},
+  };
+  const std::string kept = "working directory's";
+  writeFile(".tavrikstate", kept);
+  for (const Case& c : kCases) {
+    xdg.Set(c.xdgDataHome);
+    home.Set(c.home);
+    EXPECT_EQ(app->SaveState(String::FromChars("new")), -1) << c.name;
+    EXPECT_EQ(app->LoadState().Length(), 0) << c.name;
+    EXPECT_EQ(readFile(".tavrikstate"), Bytes(kept.begin(), kept.end())) << c.name;
+    EXPECT_EQ(folderEntries("."), std::vector<std::string>{".tavrikstate"}) << c.name;
+  }
+}
+
+// A data folder that is a link elsewhere (a common home set-up) is followed, and the file it holds
+// is replaced atomically there.
+TEST_F(UserStateFile, LinkedDataFolderIsFollowed) {
+  ASSERT_TRUE(std::filesystem::create_directories(Home() + "/.local"));
+  ASSERT_TRUE(std::filesystem::create_directories(Home() + "/elsewhere/share"));
+  ASSERT_EQ(symlink("../elsewhere/share", (Home() + "/.local/share").c_str()), 0);
+  ASSERT_EQ(app->SaveState(String::FromChars("new")), 0);
+  EXPECT_TRUE(isLink((Home() + "/.local/share").c_str()));
+  EXPECT_EQ(readFile(Home() + "/elsewhere/share/stateapp/.tavrikstate"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_TRUE(app->LoadState() == String::FromChars("new"));
+}
+
+// The guarantees of the working directory's file hold in the user's folder: a read-only file is
+// not replaced, and a link another user planted in a shared sticky folder is not followed.
+TEST_F(UserStateFile, ReadOnlyFileAndPlantedLinkAreRefusedThereToo) {
+  ASSERT_TRUE(std::filesystem::create_directories(DefaultFolder()));
+  const std::string stateFile = DefaultFolder() + "/.tavrikstate";
+  writeFile(stateFile, "old");
+  ASSERT_EQ(chmod(stateFile.c_str(), 0444), 0);
+  EXPECT_EQ(app->SaveState(String::FromChars("new")), -1);
+  EXPECT_EQ(readFile(stateFile), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(folderEntries(DefaultFolder()), std::vector<std::string>{".tavrikstate"});
+
+  if (geteuid() != kRoot)
+    GTEST_SKIP() << "needs root to act as two users";
+  // XDG_DATA_HOME is a shared sticky folder in which another user made the application's folder
+  // a link to a folder of theirs.
+  const std::string shared = Home() + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), kSharedSticky), 0);
+  ASSERT_EQ(mkdir((Home() + "/theirs").c_str(), 0777), 0);
+  ASSERT_TRUE(plantLink(Home() + "/theirs", shared + "/" + kAppName, kNobody));
+  xdg.Set(shared.c_str());
+  EXPECT_EQ(app->SaveState(String::FromChars("new")), -1);
+  EXPECT_EQ(app->LoadState().Length(), 0);
+  EXPECT_TRUE(folderEntries(Home() + "/theirs").empty());
 }
 
 }  // namespace
