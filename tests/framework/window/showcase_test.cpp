@@ -85,6 +85,7 @@ class Showcase : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    if (HURLBANE_SHOWCASE_BINARY[0] == 0) GTEST_SKIP() << "built without the examples";
     ASSERT_TRUE(folder_.Created());
     fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "data", folder_.Path() / "data",
              fs::copy_options::recursive);
