@@ -104,16 +104,21 @@ void restoreHandlers() {
   for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
 }
 
+// A web build has no signal stacks (nor processor signals): both are left out there.
 void installFaultStack() {
+#ifndef __EMSCRIPTEN__
   stack_t stack = {};
   stack.ss_sp = faultStack;
   stack.ss_size = kFaultStackBytes;
   sigaltstack(&stack, &previousFaultStack);
+#endif
 }
 
 // The previous stack comes back, or none when the thread had none (its flags say SS_DISABLE).
 void restoreFaultStack() {
+#ifndef __EMSCRIPTEN__
   sigaltstack(&previousFaultStack, nullptr);
+#endif
 }
 
 void enterGuard(GuardFrame* frame) {
