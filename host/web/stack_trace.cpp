@@ -44,11 +44,12 @@ EM_JS(int, takeWasmFrames, (), {
   var stack = Module['hurlbaneErrorStack'] || '';
   Module['hurlbaneErrorStack'] = null;
   var frames = [];
-  // Lines "at NAME (wasm://wasm/HASH:wasm-function[N]:0xOFFSET)", or without NAME and brackets.
-  // Plain string handling: this text is a macro's argument, where a pattern could be mangled.
+  // Lines "at NAME (URL:wasm-function[N]:0xOFFSET)", or without NAME and brackets, where URL is
+  // the .wasm file's. Plain string handling: this text is a macro's argument, where a pattern
+  // could be mangled.
   stack.split(String.fromCharCode(10)).forEach(function(line) {
     var at = line.indexOf('wasm-function[');
-    if (at < 0 || line.indexOf('wasm://') < 0) return;
+    if (at < 0) return;
     var location = line.slice(at).split(')')[0].replace(':0x', '+0x');
     var text = line.trim();
     if (text.startsWith('at ')) text = text.slice(3);
