@@ -72,10 +72,11 @@ class DeepSavePage(harness.PageTestCase):
 class StateVersionChange(harness.PageTestCase):
     def test_saves_go_on_after_another_page_upgrades_the_database(self):
         b = self.browser
-        b.open(self.server.url("hurlbane.html"))
-        # The game's page has the database open (a first save opens it if the game's load did
-        # not); a second tab upgrades it and keeps it open, which it can only once the game's
-        # page lets its connection go.
+        # This page's program has saved and loaded, so the page holds the database open; a second
+        # tab upgrades it and keeps it open, which it can only once the first page lets its
+        # connection go.
+        b.driver.get(self.server.url("web_deep_save.html"))
+        self.assertTrue(b.wait_for("return Module.output.length >= 2", LIMIT_SECONDS))
         self.assertEqual(b.driver.execute_async_script(SAVE_THROUGH_PAGE, "before"), [0, "before"])
         first = b.driver.current_window_handle
         b.driver.switch_to.new_window("tab")
