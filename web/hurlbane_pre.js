@@ -21,9 +21,9 @@ var hurlbaneFaultCodes = [
 // The browser's own stack exhausted: a RangeError rather than a trap.
 var hurlbaneStackExhausted = /maximum call stack size exceeded/i;
 
-// The stack of a trap names up to this many frames (the report writes at most 64; the browser
-// keeps 10 by default).
-Error.stackTraceLimit = 72;
+// The stack of a trap names up to this many frames: the 64 that a report writes at most, and one
+// more to know that some were left out (the browser keeps 10 by default).
+Error.stackTraceLimit = 65;
 
 // The fault code of a trap or a stack overflow, or 0 for any other error.
 function hurlbaneFaultCode(error) {
@@ -41,6 +41,7 @@ function hurlbaneReportTrap(error) {
   if (!code) return false;
   console.error(error);
   Module['hurlbaneErrorStack'] = String(error.stack || '');
+  Module['hurlbaneErrorSkip'] = 0;  // the trap's own frame is the erring one
   Module['_hurlbane_web_report_fault'](code);
   return true;
 }

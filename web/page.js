@@ -16,7 +16,15 @@ var Module = Object.assign(window.Module || {}, (function() {
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
   canvas.focus();
 
-  function showProgramEnd() { status.textContent = 'The program has ended.'; }
+  // Once the program has ended, the status says so whatever else would set it.
+  var ended = false;
+  function showStatus(text) {
+    if (!ended) status.textContent = text;
+  }
+  function showProgramEnd() {
+    status.textContent = 'The program has ended.';
+    ended = true;
+  }
 
   return {
     canvas: canvas,
@@ -26,14 +34,14 @@ var Module = Object.assign(window.Module || {}, (function() {
       Module.output.push(text);
     },
     printErr: function(text) { console.warn(text); },
-    setStatus: function(text) { status.textContent = text; },
+    setStatus: showStatus,
     // Called by the program when it opens its window (host/web/web_platform.cpp).
     onAppWindow: function(name, width, height) {
       document.title = name;
       title.textContent = name;
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
-      status.textContent = '';
+      showStatus('');
       canvas.focus();
     },
     // Called by the program once it has written the report of a runtime error (as its standard

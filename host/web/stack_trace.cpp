@@ -27,18 +27,20 @@ namespace {
 // As many frames as the desktop writes; one more is captured to know that some were left out.
 constexpr int kMaxFrames = 64;
 
-// Keeps the stack of a new Error as Module.hurlbaneErrorStack, with room for kMaxFrames frames
-// under the capture's own (the browser keeps 10 by default).
-EM_JS(void, captureJavaScriptStack, (int frames), {
+// Keeps the stack of a new Error as Module.hurlbaneErrorStack, with room for frames frames under
+// the capture's own (the browser keeps 10 by default), and the number of WebAssembly frames above
+// the erring one (the capture's and the raising function's) as Module.hurlbaneErrorSkip.
+EM_JS(void, captureJavaScriptStack, (int frames, int skip), {
   var limit = Error.stackTraceLimit;
   Error.stackTraceLimit = frames;
   Module['hurlbaneErrorStack'] = new Error().stack || '';
+  Module['hurlbaneErrorSkip'] = skip;
   Error.stackTraceLimit = limit;
 });
 
 // The WebAssembly frames of the kept stack, innermost first, as lines "name\tlocation" with
-// location "wasm-function[N]+0xOFFSET"; frames of the capture itself, of RaiseError and of the
-// guard machinery above the erring function are dropped. Keeps the text as Module.hurlbaneFrames
+// location "wasm-function[N]+0xOFFSET"; the frames of the capture itself and of RaiseError are
+// dropped. Keeps the text as Module.hurlbaneFrames
 // for copyWasmFrames, forgets the stack, and answers the text's size in bytes with its final 0.
 EM_JS(int, takeWasmFrames, (), {
   var stack = Module['hurlbaneErrorStack'] || '';
@@ -56,13 +58,10 @@ EM_JS(int, takeWasmFrames, (), {
     var open = text.lastIndexOf(' (');
     frames.push([open > 0 ? text.slice(0, open) : '??', location]);
   });
-  // From the innermost frame of the program's own: the capture and RaiseError lie above it.
-  var first = 0;
-  for (var i = 0; i < frames.length; ++i) {
-    ['captureCallStack', 'RaiseError', 'hurlbane_web_'].forEach(function(above) {
-      if (frames[i][0].indexOf(above) >= 0) first = i + 1;
-    });
-  }
+  // From the innermost frame of the program's own: the capture and the raising function lie
+  // above it. Counted, not named, since a Release build has no names.
+  var first = Module['hurlbaneErrorSkip'] || 0;
+  Module['hurlbaneErrorSkip'] = 0;
   var lines = frames.slice(first).map(function(frame) {
     return frame.join(String.fromCharCode(9));
   });
@@ -83,7 +82,14 @@ EM_JS(void, showReportOnPage, (const char* report, const char* stack), {
   if (hook) hook(UTF8ToString(report), UTF8ToString(stack));
 });
 
-void captureCallStack(bool /*inFaultHandler*/) { captureJavaScriptStack(kMaxFrames + 8); }
+// The WebAssembly frames above the erring function when the capture starts: captureCallStack's
+// own and that of RaiseError (or of the null guard's check), which calls it.
+constexpr int kCaptureFrames = 2;
+
+// A web build has no fault handler: inFaultHandler is always false.
+void captureCallStack(bool /*inFaultHandler*/) {
+  captureJavaScriptStack(kMaxFrames + 1 + kCaptureFrames, kCaptureFrames);
+}
 
 // Armed when this file is linked, which program entry's call of WriteRuntimeErrorReport ensures.
 const bool captureArmed = (errorStackCapture = captureCallStack, true);

@@ -22,6 +22,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("HURLBANE_WEB_BUILD", os.path.join(ROOT, "build-web"))
+# A Debug build of the pages whose call stacks are checked for function names (scripts/test-web
+# builds it).
+DEBUG_BUILD = os.environ.get("HURLBANE_WEB_DEBUG_BUILD", os.path.join(ROOT, "build-web-debug"))
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"

@@ -72,39 +72,24 @@ class DeepSavePage(harness.PageTestCase):
 class StateVersionChange(harness.PageTestCase):
     def test_saves_go_on_after_another_page_upgrades_the_database(self):
         b = self.browser
-        # This page's program has saved and loaded, so the page holds the database open; a second
+        # The program has saved once at its start, so its page holds the database open; a second
         # tab upgrades it and keeps it open, which it can only once the first page lets its
-        # connection go.
-        b.driver.get(self.server.url("web_deep_save.html"))
-        self.assertTrue(b.wait_for("return Module.output.length >= 2", LIMIT_SECONDS))
-        self.assertEqual(b.driver.execute_async_script(SAVE_THROUGH_PAGE, "before"), [0, "before"])
+        # connection go (before, the upgrade waited for ever and every later save failed).
+        b.open(self.server.url("web_save_on_key.html"))
+        self.assertTrue(b.wait_for("return Module.output.length >= 1", LIMIT_SECONDS))
+        self.assertEqual(b.output(), ["saved 0 save 1"])
         first = b.driver.current_window_handle
-        b.driver.switch_to.new_window("tab")
-        b.driver.get(self.server.url("page.css"))
-        self.assertGreater(b.driver.execute_async_script(UPGRADE_DATABASE), 1)
-        b.driver.switch_to.window(first)
-        for text in ("after upgrade", "and again"):
-            with self.subTest(text=text):
-                saved = b.driver.execute_async_script(SAVE_THROUGH_PAGE, text)
-                self.assertEqual(saved, [0, text])
-
-
-# Saves and loads text through the page's own state store, as the program's SaveState and
-# LoadState do, and answers [what the save answered, what a load reads back].
-SAVE_THROUGH_PAGE = """
-const [text, done] = [arguments[0], arguments[arguments.length - 1]];
-const bytes = new TextEncoder().encode(text);
-Module.hurlbaneStateRun('readwrite', (transaction, resolve) => {
-  transaction.objectStore('state').put(bytes, location.pathname);
-  transaction.oncomplete = () => resolve(0);
-  transaction.onerror = () => resolve(-1);
-  transaction.onabort = () => resolve(-1);
-}).then((saved) => Module.hurlbaneStateRun('readonly', (transaction, resolve) => {
-  const request = transaction.objectStore('state').get(location.pathname);
-  request.onsuccess = () => resolve(request.result);
-  request.onerror = () => resolve(null);
-}).then((loaded) => done([saved, loaded ? new TextDecoder().decode(loaded) : null])));
-"""
+        for round in (1, 2):
+            with self.subTest(round=round):
+                b.driver.switch_to.new_window("tab")
+                b.driver.get(self.server.url("page.css"))
+                self.assertGreater(b.driver.execute_async_script(UPGRADE_DATABASE), round)
+                b.driver.close()
+                b.driver.switch_to.window(first)
+                b.hold_key(" ", 0.15)
+                self.assertTrue(b.wait_for("return Module.output.length >= %d" % (round + 1),
+                                           LIMIT_SECONDS), b.output())
+                self.assertEqual(b.output()[round], "saved 0 save %d" % (round + 1))
 
 
 class FramingHeaders(harness.PageTestCase):
