@@ -46,10 +46,13 @@ function hurlbaneReportTrap(error) {
   return true;
 }
 
-// A trap in code the browser called (a timer, an event) reaches the runtime's quit.
+// A trap in code the browser called (a timer, an event) reaches the runtime's quit. So does main's
+// first wait for the browser, which returns from main with the program only asleep (Asyncify
+// keeps its frames): that is no end.
 Module['quit'] = function(status, toThrow) {
   if (hurlbaneReportTrap(toThrow)) return;
-  if (Module['onProgramEnd']) Module['onProgramEnd']();
+  var asleep = typeof Asyncify == 'object' && Asyncify.currData;
+  if (!asleep && Module['onProgramEnd']) Module['onProgramEnd']();
   throw toThrow;
 };
 
