@@ -36,6 +36,7 @@ void CheckNullGuard() {
   const char* message = FaultMessage(kAccessViolationCode);
   std::puts(message);
   // The stack of the check, after the frame that stored: the nearest to the store there is.
-  if (errorStackCapture != nullptr) errorStackCapture(false);
+  if (errorStackCapture != nullptr)
+    errorStackCapture(false);
   throw message;
 }

@@ -70,6 +70,13 @@ EM_JS(int, takeWasmFrames, (), {
   return lengthBytesUTF8(text) + 1;
 });
 
+// The number of WebAssembly frames in the kept stack below the capture's own (0: none kept).
+EM_JS(int, keptFrameCount, (), {
+  var stack = Module['hurlbaneErrorStack'] || '';
+  var count = stack.split('wasm-function[').length - 1 - (Module['hurlbaneErrorSkip'] || 0);
+  return count > 0 ? count : 0;
+});
+
 // Copies the text of takeWasmFrames into the size bytes at destination and lets it go.
 EM_JS(void, copyWasmFrames, (char* destination, int size), {
   stringToUTF8(Module['hurlbaneFrames'] || '', destination, size);
@@ -109,13 +116,15 @@ std::string formatCallStack() {
   std::string all(size, '\0');
   copyWasmFrames(&all[0], size);
   all.resize(size - 1);
-  if (all.empty()) return std::string();
+  if (all.empty())
+    return std::string();
   std::string text = "Call stack, innermost first:\n";
   int index = 0;
   size_t start = 0;
   while (start <= all.size() && index < kMaxFrames) {
     size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
+    if (end == std::string::npos)
+      end = all.size();
     std::string frame = all.substr(start, end - start);
     size_t tab = frame.find('\t');
     if (tab != std::string::npos) {
@@ -125,7 +134,8 @@ std::string formatCallStack() {
     }
     start = end + 1;
   }
-  if (start < all.size()) text += "  ... outer frames left out\n";
+  if (start < all.size())
+    text += "  ... outer frames left out\n";
   return text;
 }
 
@@ -138,7 +148,7 @@ void WriteErrorCallStack(std::FILE* out) {
 }
 
 int ErrorCallStackDepth() {
-  return 0;
+  return keptFrameCount();
 }
 
 void WriteRuntimeErrorReport(const char* message) {

@@ -19,7 +19,8 @@ volatile int saveDepth = kSaveDepth;
 int saveAt(int depth) {
   volatile char frame[64];
   frame[0] = static_cast<char>(depth);
-  if (depth == saveDepth) return qv_app_SaveState(String::FromChars("deep save"));
+  if (depth == saveDepth)
+    return qv_app_SaveState(String::FromChars("deep save"));
   return saveAt(depth + 1) + frame[0] - frame[0];
 }
 

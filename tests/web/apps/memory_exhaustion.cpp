@@ -1,9 +1,10 @@
 // Test application for the browser: its updates allocate blocks of 256 MiB and keep them all,
 // until the page's memory (2 GiB at most) runs out; the runtime's handler for a failed operator new
-// ends the run. The page must show the runtime's "Out of
-// memory" report and stay responsive.
+// ends the run. The page must show the runtime's "Out of memory" report and stay responsive.
 #include "framework/app.h"
 #include "host/program_entry.h"
+
+#include <cstddef>
 #include <new>
 #include <vector>
 

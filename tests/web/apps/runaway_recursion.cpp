@@ -17,7 +17,8 @@ volatile int depthLimit = INT_MAX;
 int descend(int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);
-  if (depth == depthLimit) return 0;
+  if (depth == depthLimit)
+    return 0;
   return descend(depth + 1) + frame[0];
 }
 

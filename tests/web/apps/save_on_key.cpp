@@ -24,7 +24,8 @@ class SaveOnKeyApp : public qv_app_App {
   }
 
   int OnUpdate() override {
-    if (qv_input_KeyHit(kKeySpace) > 0) save();
+    if (qv_input_KeyHit(kKeySpace) > 0)
+      save();
     return 0;
   }
 
