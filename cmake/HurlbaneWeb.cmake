@@ -50,8 +50,9 @@ set(HURLBANE_WEB_LINK_OPTIONS
   -lopenal
   -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY=1
-  # Asyncify saves every frame between the main loop and a wait: a save made 5,000 calls deep in
-  # an application's hooks took about 400 KiB; 4 MiB leaves room for ten times that.
+  # Asyncify saves every frame between the main loop and a wait, each with its live locals: a save
+  # made 5,000 calls deep in an application's hooks did not fit in 64 KiB (the page aborted) and
+  # fits in 4 MiB, taken from the heap only while the program waits.
   -sASYNCIFY_STACK_SIZE=4194304
   # The stack in memory checked where it grows, so that a runaway recursion ends in a reported
   # stack overflow instead of writing over the program's data below it.
