@@ -35,6 +35,10 @@ class ExhaustionPages(harness.PageTestCase):
         ("web_runaway_recursion.html",
          ["Memory access violation", "Tavrik runtime error: Memory access violation", "", ""],
          "Tavrik runtime error: Memory access violation"),
+        # Large frames exhaust the stack in memory first: its checked end, the same report.
+        ("web_deep_frames.html",
+         ["Memory access violation", "Tavrik runtime error: Memory access violation", "", ""],
+         "Tavrik runtime error: Memory access violation"),
         # About 2 GiB: the runtime's own message, and the page says the program stopped on it.
         ("web_memory_exhaustion.html", ["Out of memory"], "Out of memory"),
     ]
