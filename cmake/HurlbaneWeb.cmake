@@ -50,8 +50,15 @@ set(HURLBANE_WEB_LINK_OPTIONS
   -lopenal
   -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY=1
-  # Deep enough for the main loop's frames under an application's update and render hooks.
-  -sASYNCIFY_STACK_SIZE=65536
+  # Asyncify saves every frame between the main loop and a wait, each with its live locals: a save
+  # made 5,000 calls deep in an application's hooks did not fit in 64 KiB (the page aborted) and
+  # fits in 4 MiB, taken from the heap only while the program waits.
+  -sASYNCIFY_STACK_SIZE=4194304
+  # The stack in memory checked where it grows, so that a runaway recursion ends in a reported
+  # stack overflow instead of writing over the program's data below it.
+  -sSTACK_OVERFLOW_CHECK=2
+  # A Debug page keeps the function names for the call stack of a runtime error.
+  $<$<CONFIG:Debug>:--profiling-funcs>
   -sEXPORTED_FUNCTIONS=_main,_hurlbane_web_report_fault
   "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
 

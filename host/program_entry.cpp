@@ -71,8 +71,7 @@ int runApplication() {
     RunGuarded(AppMain);
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
   } catch (const char* message) {
-    std::puts(RuntimeErrorReport(message).ToCString());
-    WriteErrorCallStack(stderr);
+    WriteRuntimeErrorReport(message);
     return kRuntimeErrorExitCode;
   }
   return kClosedExitCode;

@@ -24,5 +24,10 @@
 // when none was captured.
 void WriteErrorCallStack(std::FILE* out);
 
+// The whole report of a runtime error with the given message, as program entry gives it: the
+// report text (RuntimeErrorReport) on standard output, then the call stack on standard error. A
+// web build also shows both in the page's error area and tells the page that the program ended.
+void WriteRuntimeErrorReport(const char* message);
+
 // The number of frames captured at the latest runtime error (0: none).
 int ErrorCallStackDepth();

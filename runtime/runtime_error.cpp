@@ -49,11 +49,13 @@ volatile uint32_t pendingFaultCode;
 // guard page, and the kernel would end the process with no report. 64 KiB holds the handler, the
 // stack capture it calls (the unwinder keeps a few kilobytes of register state per step) and the
 // sanitizer build's larger frames with room to spare; the system's minimum, MINSIGSTKSZ, is 2 KiB.
+#ifndef __EMSCRIPTEN__
 constexpr size_t kFaultStackBytes = 64 * 1024;
 alignas(16) char faultStack[kFaultStackBytes];
 // The signal stack the thread had before the outermost guard (the sanitizers install one of their
 // own), given back when that guard ends.
 stack_t previousFaultStack;
+#endif
 
 // The exception code for a fault, or 0 for one RunGuarded does not handle. Only the processor's
 // own reports are faults: a signal sent by kill, raise or sigqueue carries an si_code of 0 or
@@ -104,16 +106,21 @@ void restoreHandlers() {
   for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
 }
 
+// A web build has no signal stacks (nor processor signals): both are left out there.
 void installFaultStack() {
+#ifndef __EMSCRIPTEN__
   stack_t stack = {};
   stack.ss_sp = faultStack;
   stack.ss_size = kFaultStackBytes;
   sigaltstack(&stack, &previousFaultStack);
+#endif
 }
 
 // The previous stack comes back, or none when the thread had none (its flags say SS_DISABLE).
 void restoreFaultStack() {
+#ifndef __EMSCRIPTEN__
   sigaltstack(&previousFaultStack, nullptr);
+#endif
 }
 
 void enterGuard(GuardFrame* frame) {

@@ -1,28 +1,29 @@
 // The page's side of an application built for the web: the Module settings the program's script
-// reads when it loads, its standard output (to the console, and a runtime error's report under the
-// canvas too), the title and canvas size the program announces, and the keyboard focus. Settings
+// reads when it loads, its standard output (to the console), the report of a runtime error that
+// the program signals (under the canvas, with its call stack), the title and canvas size the
+// program announces, and the keyboard focus. Settings
 // in a Module object made before this script runs are kept where these do not replace them.
 'use strict';
 
 var Module = Object.assign(window.Module || {}, (function() {
-  var reportPrefix = 'Tavrik runtime error: ';
   var canvas = document.getElementById('canvas');
   var title = document.getElementById('title');
   var status = document.getElementById('status');
   var errorArea = document.getElementById('error');
-  var reporting = false;  // from a report's first line on, every line goes to the error area
 
   // The canvas takes the keys from the start; a click gives the focus back to it.
   canvas.addEventListener('mousedown', function() { canvas.focus(); });
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
   canvas.focus();
 
-  function showLine(text) {
-    if (text.startsWith(reportPrefix)) {
-      reporting = true;
-      errorArea.hidden = false;
-    }
-    if (reporting) errorArea.textContent += text + '\n';
+  // Once the program has ended, the status says so whatever else would set it.
+  var ended = false;
+  function showStatus(text) {
+    if (!ended) status.textContent = text;
+  }
+  function showProgramEnd() {
+    status.textContent = 'The program has ended.';
+    ended = true;
   }
 
   return {
@@ -31,19 +32,35 @@ var Module = Object.assign(window.Module || {}, (function() {
     print: function(text) {
       console.log(text);
       Module.output.push(text);
-      showLine(text);
     },
     printErr: function(text) { console.warn(text); },
-    setStatus: function(text) { status.textContent = text; },
+    setStatus: showStatus,
     // Called by the program when it opens its window (host/web/web_platform.cpp).
     onAppWindow: function(name, width, height) {
       document.title = name;
       title.textContent = name;
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
-      status.textContent = '';
+      showStatus('');
       canvas.focus();
     },
-    onProgramEnd: function() { status.textContent = 'The program has ended.'; },
+    // Called by the program once it has written the report of a runtime error (as its standard
+    // output holds it) and the call stack (empty when none is known); the program has ended.
+    // Printed text never opens the area: only this call does.
+    onRuntimeError: function(report, stack) {
+      errorArea.textContent = report + '\n' + stack;
+      errorArea.hidden = false;
+      showProgramEnd();
+    },
+    // Called by the runtime when the program aborts: running out of memory, whose message the
+    // program has just written as its last line. A stack overflow aborts too, and its report
+    // follows through onRuntimeError.
+    onAbort: function(reason) {
+      var output = Module.output;
+      errorArea.textContent = (output.length ? output[output.length - 1] : String(reason)) + '\n';
+      errorArea.hidden = false;
+      showProgramEnd();
+    },
+    onProgramEnd: showProgramEnd,
   };
 })());

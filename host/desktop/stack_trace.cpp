@@ -84,7 +84,7 @@ void captureCallStack(bool inFaultHandler) {
   }
 }
 
-// Armed when this file is linked, which program entry's call of WriteErrorCallStack ensures.
+// Armed when this file is linked, which program entry's call of WriteRuntimeErrorReport ensures.
 const bool captureArmed = (errorStackCapture = captureCallStack, true);
 
 // Where separate debug information is looked for: null, the library's default places.
@@ -173,4 +173,9 @@ void WriteErrorCallStack(std::FILE* out) {
 
 int ErrorCallStackDepth() {
   return errorFrameCount;
+}
+
+void WriteRuntimeErrorReport(const char* message) {
+  std::puts(RuntimeErrorReport(message).ToCString());
+  WriteErrorCallStack(stderr);
 }

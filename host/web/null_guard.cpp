@@ -35,5 +35,8 @@ void CheckNullGuard() {
   if (!lowMemoryChanged(kNullPageBytes)) return;
   const char* message = FaultMessage(kAccessViolationCode);
   std::puts(message);
+  // The stack of the check, after the frame that stored: the nearest to the store there is.
+  if (errorStackCapture != nullptr)
+    errorStackCapture(false);
   throw message;
 }

@@ -1,9 +1,161 @@
-// Call stack of a runtime error, web build: nothing is captured, since the compiler's unwinder
-// cannot walk WebAssembly's stack from inside; the browser's console shows the stack of a trap.
+// Call stack and report of a runtime error, web build (host/stack_trace.h). The compiler's unwinder
+// cannot walk WebAssembly's stack from inside, but the browser can: the capture keeps the stack
+// text of a fresh JavaScript Error, whose WebAssembly frames carry the function names of the
+// module's name section (kept in Debug builds; a Release build shows "wasm-function[N]" only). A
+// trap keeps the stack of its own error instead (web/hurlbane_pre.js).
+//
+// The stack is written in the desktop's form, one frame a line, innermost first, at most 64:
+//   Call stack, innermost first:
+//     #0 (anonymous namespace)::DivideByZeroApp::OnUpdate() (wasm-function[812]+0x2f1c4)
+// where the module offset is the byte offset of the call in the .wasm file. The report itself
+// goes to standard output as on the desktop, and the page is told that a report follows
+// (Module.onRuntimeError): the page opens its error area for the report and the stack, never for
+// a printed line that merely looks like one, and says that the program has ended.
 #include "host/stack_trace.h"
 
-void WriteErrorCallStack(std::FILE* /*out*/) {}
+#include "runtime/runtime_error.h"
+
+#include <cxxabi.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// As many frames as the desktop writes; one more is captured to know that some were left out.
+constexpr int kMaxFrames = 64;
+
+// Keeps the stack of a new Error as Module.hurlbaneErrorStack, with room for frames frames under
+// the capture's own (the browser keeps 10 by default), and the number of WebAssembly frames above
+// the erring one (the capture's and the raising function's) as Module.hurlbaneErrorSkip.
+EM_JS(void, captureJavaScriptStack, (int frames, int skip), {
+  var limit = Error.stackTraceLimit;
+  Error.stackTraceLimit = frames;
+  Module['hurlbaneErrorStack'] = new Error().stack || '';
+  Module['hurlbaneErrorSkip'] = skip;
+  Error.stackTraceLimit = limit;
+});
+
+// The WebAssembly frames of the kept stack, innermost first, as lines "name\tlocation" with
+// location "wasm-function[N]+0xOFFSET"; the frames of the capture itself and of RaiseError are
+// dropped. Keeps the text as Module.hurlbaneFrames
+// for copyWasmFrames, forgets the stack, and answers the text's size in bytes with its final 0.
+EM_JS(int, takeWasmFrames, (), {
+  var stack = Module['hurlbaneErrorStack'] || '';
+  Module['hurlbaneErrorStack'] = null;
+  var frames = [];
+  // Lines "at NAME (URL:wasm-function[N]:0xOFFSET)", or without NAME and brackets, where URL is
+  // the .wasm file's. Plain string handling: this text is a macro's argument, where a pattern
+  // could be mangled.
+  stack.split(String.fromCharCode(10)).forEach(function(line) {
+    var at = line.indexOf('wasm-function[');
+    if (at < 0) return;
+    var location = line.slice(at).split(')')[0].replace(':0x', '+0x');
+    var text = line.trim();
+    if (text.startsWith('at ')) text = text.slice(3);
+    var open = text.lastIndexOf(' (');
+    frames.push([open > 0 ? text.slice(0, open) : '??', location]);
+  });
+  // From the innermost frame of the program's own: the capture and the raising function lie
+  // above it. Counted, not named, since a Release build has no names.
+  var first = Module['hurlbaneErrorSkip'] || 0;
+  Module['hurlbaneErrorSkip'] = 0;
+  var lines = frames.slice(first).map(function(frame) {
+    return frame.join(String.fromCharCode(9));
+  });
+  var text = lines.join(String.fromCharCode(10));
+  Module['hurlbaneFrames'] = text;
+  return lengthBytesUTF8(text) + 1;
+});
+
+// The number of WebAssembly frames in the kept stack below the capture's own (0: none kept).
+EM_JS(int, keptFrameCount, (), {
+  var stack = Module['hurlbaneErrorStack'] || '';
+  var count = stack.split('wasm-function[').length - 1 - (Module['hurlbaneErrorSkip'] || 0);
+  return count > 0 ? count : 0;
+});
+
+// Copies the text of takeWasmFrames into the size bytes at destination and lets it go.
+EM_JS(void, copyWasmFrames, (char* destination, int size), {
+  stringToUTF8(Module['hurlbaneFrames'] || '', destination, size);
+  Module['hurlbaneFrames'] = null;
+});
+
+// Tells the page that the program ended with this report and stack (either may be empty).
+EM_JS(void, showReportOnPage, (const char* report, const char* stack), {
+  var hook = Module['onRuntimeError'];
+  if (hook) hook(UTF8ToString(report), UTF8ToString(stack));
+});
+
+// The WebAssembly frames above the erring function when the capture starts: captureCallStack's
+// own and that of RaiseError (or of the null guard's check), which calls it.
+constexpr int kCaptureFrames = 2;
+
+// A web build has no fault handler: inFaultHandler is always false.
+void captureCallStack(bool /*inFaultHandler*/) {
+  captureJavaScriptStack(kMaxFrames + 1 + kCaptureFrames, kCaptureFrames);
+}
+
+// Armed when this file is linked, which program entry's call of WriteRuntimeErrorReport ensures.
+const bool captureArmed = (errorStackCapture = captureCallStack, true);
+
+// The name of a frame demangled where it is a mangled C++ name (a name section may hold either).
+std::string readableName(const std::string& name) {
+  int status = -1;
+  char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string readable = status == 0 && demangled != nullptr ? demangled : name;
+  std::free(demangled);
+  return readable;
+}
+
+// The kept stack in the desktop's form, or the empty text when none was kept.
+std::string formatCallStack() {
+  int size = takeWasmFrames();
+  std::string all(size, '\0');
+  copyWasmFrames(&all[0], size);
+  all.resize(size - 1);
+  if (all.empty())
+    return std::string();
+  std::string text = "Call stack, innermost first:\n";
+  int index = 0;
+  size_t start = 0;
+  while (start <= all.size() && index < kMaxFrames) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos)
+      end = all.size();
+    std::string frame = all.substr(start, end - start);
+    size_t tab = frame.find('\t');
+    if (tab != std::string::npos) {
+      text += "  #" + std::to_string(index) + " " + readableName(frame.substr(0, tab)) + " (" +
+              frame.substr(tab + 1) + ")\n";
+      index += 1;
+    }
+    start = end + 1;
+  }
+  if (start < all.size())
+    text += "  ... outer frames left out\n";
+  return text;
+}
+
+}  // namespace
+
+void WriteErrorCallStack(std::FILE* out) {
+  std::string stack = formatCallStack();
+  std::fputs(stack.c_str(), out);
+  std::fflush(out);
+}
 
 int ErrorCallStackDepth() {
-  return 0;
+  return keptFrameCount();
+}
+
+void WriteRuntimeErrorReport(const char* message) {
+  String report = RuntimeErrorReport(message);
+  std::puts(report.ToCString());
+  std::string stack = formatCallStack();
+  std::fputs(stack.c_str(), stderr);
+  std::fflush(stderr);
+  showReportOnPage(report.ToCString(), stack.c_str());
 }

@@ -4,7 +4,8 @@
 // Each page (its path on the server) has a state of its own, as each program has the state file of
 // its working directory. The text is stored as the bytes the desktop writes to its state file
 // (EncodeText). The main loop waits for the browser (Asyncify) in both operations: a save answers
-// 0 only once the browser has reported the text stored on disk.
+// 0 only once the browser has reported the text stored on disk. Another page of the same origin
+// opening the database at a newer version does not stop the saves: see defineStateStore.
 #include "host/state_file_store.h"
 
 #include "host/regular_file.h"
@@ -19,39 +20,114 @@ namespace {
 
 constexpr int kSaveCannotWrite = -1;
 
-// Opens the database, with its one object store, and keeps it open for the page's life.
-// Answers a promise of the database, or of null when the browser has no storage for the page.
-EM_JS(void, defineStateStore, (), {
-  if (Module['hurlbaneStateDb']) return;
-  Module['hurlbaneStateDb'] = new Promise(function(resolve) {
-    var request;
-    try {
-      request = indexedDB.open('hurlbane', 1);
-    } catch (error) {
-      resolve(null);
-      return;
+// How long an open of the database waits while another page's connection blocks a version
+// change before the operation fails (-1, or no state); the next operation tries again.
+constexpr int kBlockedLimitMs = 3000;
+
+// Defines Module.hurlbaneStateRun(mode, work): runs work(objectStore, resolve) in a transaction of
+// mode on the page's database and answers a promise of what work resolves, or of null when the
+// browser has no storage for the page. The database stays open between operations, but another
+// page of this origin may open it at a newer version (a newer build, another program): then this
+// connection is closed at once, so that page is not blocked, and the next operation opens the
+// database again at whatever version it has, adding the object store in a version of its own if
+// that version lacks it. A transaction on a connection closed meanwhile is tried once more on a
+// new one.
+EM_JS(void, defineStateStore, (int blockedLimitMs), {
+  if (Module['hurlbaneStateRun']) return;
+  var current = null;  // promise of the open database (or null), while one is open
+
+  function request(version) {
+    return new Promise(function(resolve) {
+      var opening;
+      try {
+        opening = version ? indexedDB.open('hurlbane', version) : indexedDB.open('hurlbane');
+      } catch (error) {
+        resolve(null);
+        return;
+      }
+      var settled = false;
+      var timer = null;
+      function settle(db) {
+        if (timer !== null) clearTimeout(timer);
+        if (settled) {
+          if (db) db.close();  // opened after the wait was given up: let it go
+          return;
+        }
+        settled = true;
+        resolve(db);
+      }
+      opening.onupgradeneeded = function() {
+        var db = opening.result;
+        if (!db.objectStoreNames.contains('state')) db.createObjectStore('state');
+      };
+      opening.onsuccess = function() { settle(opening.result); };
+      opening.onerror = function() { settle(null); };
+      opening.onblocked = function() {
+        if (timer === null) timer = setTimeout(function() { settle(null); }, blockedLimitMs);
+      };
+    });
+  }
+
+  async function open() {
+    var db = await request(0);
+    if (db && !db.objectStoreNames.contains('state')) {
+      var version = db.version + 1;
+      db.close();
+      db = await request(version);
     }
-    request.onupgradeneeded = function() { request.result.createObjectStore('state'); };
-    request.onsuccess = function() { resolve(request.result); };
-    request.onerror = function() { resolve(null); };
-    request.onblocked = function() { resolve(null); };
-  });
+    return db;
+  }
+
+  function database() {
+    if (current) return current;
+    var promise = open().then(function(db) {
+      if (!db) {
+        if (current === promise) current = null;
+        return null;
+      }
+      db.onversionchange = function() {
+        db.close();
+        if (current === promise) current = null;
+      };
+      db.onclose = function() {
+        if (current === promise) current = null;
+      };
+      return db;
+    });
+    current = promise;
+    return promise;
+  }
+
+  function attempt(db, mode, work) {
+    return new Promise(function(resolve) {
+      var transaction = mode == 'readwrite' ? db.transaction('state', mode, {durability: 'strict'})
+                                            : db.transaction('state', mode);
+      work(transaction, resolve);
+    });
+  }
+
+  Module['hurlbaneStateRun'] = async function(mode, work) {
+    for (var tries = 0; tries < 2; ++tries) {
+      var db = await database();
+      if (!db) return null;
+      try {
+        return await attempt(db, mode, work);
+      } catch (error) {
+        // Closed under us (a version change): forget this connection and open another.
+        current = null;
+      }
+    }
+    return null;
+  };
 });
 
 // Reads the page's state into Module.hurlbaneLoaded; answers its length, or -1 when there is none.
 EM_ASYNC_JS(int, fetchState, (), {
   Module['hurlbaneLoaded'] = null;
-  var db = await Module['hurlbaneStateDb'];
-  if (!db) return -1;
-  var bytes = await new Promise(function(resolve) {
-    try {
-      var request = db.transaction('state', 'readonly').objectStore('state')
-                      .get(location.pathname);
-      request.onsuccess = function() { resolve(request.result); };
-      request.onerror = function() { resolve(null); };
-    } catch (error) {
-      resolve(null);
-    }
+  var bytes = await Module['hurlbaneStateRun']('readonly', function(transaction, resolve) {
+    var request = transaction.objectStore('state').get(location.pathname);
+    request.onsuccess = function() { resolve(request.result); };
+    request.onerror = function() { resolve(null); };
   });
   if (!(bytes instanceof Uint8Array)) return -1;
   Module['hurlbaneLoaded'] = bytes;
@@ -67,25 +143,19 @@ EM_JS(void, takeFetchedState, (unsigned char* destination), {
 // Stores count bytes as the page's state; answers 0 once the write is durable, -1 on failure.
 EM_ASYNC_JS(int, storeState, (const unsigned char* bytes, int count), {
   var copy = HEAPU8.slice(bytes, bytes + count);
-  var db = await Module['hurlbaneStateDb'];
-  if (!db) return -1;
-  return await new Promise(function(resolve) {
-    try {
-      var transaction = db.transaction('state', 'readwrite', {durability: 'strict'});
-      transaction.objectStore('state').put(copy, location.pathname);
-      transaction.oncomplete = function() { resolve(0); };
-      transaction.onerror = function() { resolve(-1); };
-      transaction.onabort = function() { resolve(-1); };
-    } catch (error) {
-      resolve(-1);
-    }
+  var result = await Module['hurlbaneStateRun']('readwrite', function(transaction, resolve) {
+    transaction.objectStore('state').put(copy, location.pathname);
+    transaction.oncomplete = function() { resolve(0); };
+    transaction.onerror = function() { resolve(-1); };
+    transaction.onabort = function() { resolve(-1); };
   });
+  return result === 0 ? 0 : -1;
 });
 
 }  // namespace
 
 String LoadStateText() {
-  defineStateStore();
+  defineStateStore(kBlockedLimitMs);
   int length = fetchState();
   if (length <= 0 || static_cast<uint64_t>(length) > MaxFileBytes(FileKind::Text)) return String();
   std::vector<unsigned char> bytes(length);
@@ -95,7 +165,7 @@ String LoadStateText() {
 
 int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
-  defineStateStore();
+  defineStateStore(kBlockedLimitMs);
   std::vector<unsigned char> bytes = EncodeText(state);
   int result = storeState(bytes.data(), static_cast<int>(bytes.size()));
   return result == 0 ? 0 : kSaveCannotWrite;

@@ -5,11 +5,10 @@ The build folder is HURLBANE_WEB_BUILD (build-web under the repository root when
 hold the pages that cmake/HurlbaneWeb.cmake makes.
 """
 
-import functools
-import http.server
 import os
 import shutil
 import struct
+import sys
 import tempfile
 import threading
 import time
@@ -23,6 +22,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("HURLBANE_WEB_BUILD", os.path.join(ROOT, "build-web"))
+# A Debug build of the pages whose call stacks are checked for function names (scripts/test-web
+# builds it).
+DEBUG_BUILD = os.environ.get("HURLBANE_WEB_DEBUG_BUILD", os.path.join(ROOT, "build-web-debug"))
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -35,23 +37,17 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "canvas_probe
     CANVAS_PROBE = _probe.read()
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def end_headers(self):
-        # Every load comes from the build folder as it is now, never from the browser's cache.
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
+sys.path.insert(0, os.path.join(ROOT, "web"))
+import serve  # noqa: E402  (the pages' own server: web/serve.py)
 
 
 class WebServer:
-    """Serves the build folder on 127.0.0.1 at a free port until stop()."""
+    """Serves the build folder on 127.0.0.1 at a free port until stop(), as scripts/web serves
+    it (web/serve.py)."""
 
-    def __init__(self, folder=BUILD):
-        handler = functools.partial(_QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
+    def __init__(self, folder=BUILD, host="127.0.0.1"):
+        self.server = serve.make_server(folder, 0, host)
+        self.origin = "http://%s:%d" % (host, self.server.server_address[1])
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 

@@ -37,14 +37,33 @@ class RuntimeErrorPages(harness.PageTestCase):
                 self.assertEqual(b.output(), lines)
                 area = b.script("var e = document.getElementById('error');"
                                 "return [e.hidden, e.textContent]")
-                self.assertEqual(area, [False, "\n".join(lines[-3:]) + "\n"])
+                self.assertFalse(area[0])
+                # The report as standard output has it, then the call stack.
+                report = "\n".join(lines[-3:]) + "\n"
+                self.assertTrue(area[1].startswith(report), area[1])
+                stack = area[1][len(report):]
+                self.assertTrue(stack.startswith("Call stack, innermost first:\n  #0 "), stack)
+                self.assertEqual(b.script("return document.getElementById('status').textContent"),
+                                 "The program has ended.")
                 console = [entry["message"] for entry in b.log()]
                 self.assertTrue(any(lines[-3] in message for message in console), console)
+                self.assertTrue(any("Call stack, innermost first:" in message
+                                    for message in console), console)
                 # The program has stopped and the page still answers.
                 swaps = b.script("return hurlbaneProbe.swaps.length")
                 time.sleep(0.3)
                 self.assertEqual(b.script("return hurlbaneProbe.swaps.length"), swaps)
                 self.assertEqual(b.script("return 6 * 7"), 42)
+
+    def test_a_printed_report_line_opens_no_error_area(self):
+        b = self.browser
+        b.open(self.server.url("web_fake_report.html"))
+        self.assertEqual(b.output(), ["Tavrik runtime error: only printed"])
+        swaps = b.script("return hurlbaneProbe.swaps.length")
+        time.sleep(0.3)
+        self.assertGreater(b.script("return hurlbaneProbe.swaps.length"), swaps, "still running")
+        self.assertTrue(b.script("return document.getElementById('error').hidden"))
+        self.assertEqual(b.script("return document.getElementById('status').textContent"), "")
 
     def test_game_page_shows_no_error_area(self):
         b = self.browser
