@@ -102,12 +102,18 @@ void captureCallStack(bool /*inFaultHandler*/) {
 const bool captureArmed = (errorStackCapture = captureCallStack, true);
 
 // The name of a frame demangled where it is a mangled C++ name (a name section may hold either).
+// Only a Debug page keeps the name section (--profiling-funcs), so only its build links the
+// demangler, about 150 KB of WebAssembly that a Release page, with no names to demangle, is spared.
 std::string readableName(const std::string& name) {
+#ifdef NDEBUG
+  return name;
+#else
   int status = -1;
   char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
   std::string readable = status == 0 && demangled != nullptr ? demangled : name;
   std::free(demangled);
   return readable;
+#endif
 }
 
 // The kept stack in the desktop's form, or the empty text when none was kept.
