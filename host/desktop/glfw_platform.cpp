@@ -106,12 +106,12 @@ class GlfwPlatform : public HostPlatform {
   void SwapBuffers() override { glfwSwapBuffers(window); }
 
   // GLFW 3 always reports held keys as GLFW_REPEAT; the input device treats those as repeated
-  // presses, so there is nothing to switch on.
+  // presses, so there is nothing to switch on. The size callback is Track's: it keeps the size
+  // current from the moment the window is taken.
   void InstallCallbacks() override {
     glfwSetKeyCallback(window, onKey);
     glfwSetCharCallback(window, onChar);
     glfwSetMouseButtonCallback(window, onMouseButton);
-    glfwSetWindowSizeCallback(window, onWindowSize);
     glfwSetWindowRefreshCallback(window, onWindowRefresh);
     glfwSetWindowFocusCallback(window, onFocus);
     focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;

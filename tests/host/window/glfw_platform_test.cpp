@@ -80,6 +80,26 @@ TEST_F(GlfwPlatformWindow, WindowSizeFollowsResizeEvents) {
   }
 }
 
+// The size callback was set twice, once when the platform took the window and again with the
+// main loop's callbacks. It is set once, when the platform takes the window and reads its size: a
+// callback put in its place afterwards stays through InstallCallbacks.
+TEST_F(GlfwPlatformWindow, InstallCallbacksLeavesTheSizeCallbackAlone) {
+  GLFWwindowsizefun other = [](GLFWwindow*, int, int) {};
+  GLFWwindowsizefun platformsOwn = glfwSetWindowSizeCallback(window.Handle(), other);
+  EXPECT_NE(platformsOwn, nullptr) << "taking the window set no size callback";
+
+  hostPlatform->InstallCallbacks();
+  GLFWwindowsizefun afterInstall = glfwSetWindowSizeCallback(window.Handle(), platformsOwn);
+  EXPECT_EQ(afterInstall, other) << "InstallCallbacks set the size callback again";
+
+  // The platform's own callback, put back, still keeps the size current.
+  glfwSetWindowSize(window.Handle(), 320, 240);
+  int width = 0, height = 0;
+  PollUntilSize(320, 240, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
 TEST_F(GlfwPlatformWindow, MousePositionFollowsPointerMotion) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   glfwSetWindowPos(window.Handle(), kWindowLeft, kWindowTop);
