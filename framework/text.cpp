@@ -43,8 +43,9 @@ int qv_graphics_DrawText(String text, float x, float y, float xalign, float yali
   int w = font->Width();
   int h = font->Height();
   int n = text.Length();
-  // Alignment in single precision, rounded toward minus infinity.
-  float x0 = x - std::floor(static_cast<float>(n * w) * xalign);
+  // Alignment in single precision, rounded toward minus infinity. Widths and offsets are 64-bit
+  // products, as in MeasureText: a long text of wide glyphs passes INT_MAX.
+  float x0 = x - std::floor(static_cast<float>(int64_t{n} * w) * xalign);
   float y0 = y - std::floor(static_cast<float>(h) * yalign);
   int frameCount = font->FrameCount();
   int firstChar = context->firstChar;
@@ -52,7 +53,7 @@ int qv_graphics_DrawText(String text, float x, float y, float xalign, float yali
     // Every unit takes one cell; units outside the font draw nothing.
     int c = static_cast<int>(text.UnitAt(i)) - firstChar;
     if (c < 0 || c >= frameCount) continue;
-    qv_graphics_DrawImage(font, c, x0 + static_cast<float>(i * w), y0);
+    qv_graphics_DrawImage(font, c, x0 + static_cast<float>(int64_t{i} * w), y0);
   }
   return 0;
 }

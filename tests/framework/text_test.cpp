@@ -190,8 +190,36 @@ TEST_F(TextTest, FirstCharShiftsTheFrames) {
   EXPECT_EQ(glyphs[1].frame, 1);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Measuring
+// n * w and i * w were int products: with glyphs 2^28 pixels wide the ninth glyph's offset passed
+// INT_MAX and wrapped below zero, and a centred line of 16 glyphs (2^32 pixels) moved by nothing.
+// They are 64-bit products now, as in MeasureText.
+TEST_F(TextTest, HugeGlyphWidthsNeitherWrapNorOverflow) {
+  constexpr int kHugeWidth = 1 << 28;  // a power of two: every offset is exact in a float
+  constexpr int kGlyphs = 16;
+  struct Case {
+    const char* name;
+    float xalign;
+    float firstX;  // 2^28 * 16 * xalign to the left of x = 0
+  };
+  static const Case kCases[] = {
+      {"left aligned: offsets past INT_MAX", 0, 0},
+      {"centred: half of a 2^32-pixel line", 0.5f, -2147483648.0f},
+      {"right aligned: the whole 2^32-pixel line", 1, -4294967296.0f},
+  };
+  InstallFont();
+  qv_graphics_UseDefaultFont();
+  context->font->width = kHugeWidth;
+  for (const Case& c : kCases) {
+    BeginFrame();
+    qv_graphics_DrawText(String::FromChars(std::string(kGlyphs, 'A').c_str()), 0, 0, c.xalign, 0);
+    std::vector<RecordingDevice::Call> calls = device->CallsOf("DrawSurfaceRect");
+    ASSERT_EQ(calls.size(), static_cast<size_t>(kGlyphs)) << c.name;
+    for (int i = 0; i < kGlyphs; ++i) {
+      EXPECT_EQ(calls[i].args[0], c.firstX + static_cast<float>(i) * kHugeWidth)
+          << c.name << ", glyph " << i;
+    }
+  }
+}
 
 TEST_F(TextTest, MeasureGivesACellForEveryUnitAndOneLine) {
   struct Case {
