@@ -12,6 +12,7 @@
 #include "runtime/clock_millis.h"
 #include "runtime/collector.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 gxtkApp* hostApp = nullptr;
@@ -92,9 +93,14 @@ bool gxtkApp::SyncWindowSize() {
   return width >= 1 && height >= 1;
 }
 
-// A window without a client area cannot be drawn into at all: there is no way to go on.
+// A window without a client area cannot be drawn into at all: there is no way to go on. The end
+// is abnormal, and says why first; abort flushes no stream, so the message is flushed by hand.
 void gxtkApp::PerformCreate() {
-  if (!SyncWindowSize()) std::abort();
+  if (!SyncWindowSize()) {
+    std::puts(kNoClientAreaMessage);
+    std::fflush(stdout);
+    std::abort();
+  }
   OnCreate();
   collectStep();
 }

@@ -19,6 +19,12 @@ class gxtkAudio;
 
 constexpr int kMaxCatchUpUpdates = 7;  // bounds a slow frame's debt so the loop cannot spiral
 
+// Printed on standard output when the window has no client area at the create event; the process
+// then ends abnormally (abort) before OnCreate, as nothing could ever be drawn.
+inline constexpr char kNoClientAreaMessage[] =
+    "Window has no client area at the create event: open it at least 1 x 1 pixels and not "
+    "minimised";
+
 class gxtkApp : public gxtkObject {
  public:
   gxtkApp();

@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +313,35 @@ TEST_F(MainLoop, NoClientAreaAtCreateAborts) {
   app->onCreate = [] { std::fputs("OnCreate ran", stderr); };
   EXPECT_EXIT(app->Run(), ::testing::KilledBySignal(SIGABRT),
               ::testing::Not(::testing::HasSubstr("OnCreate ran")));
+}
+
+// The abnormal end had no word of its reason, while every other start failure prints one: the
+// message now comes first on standard output, and the process still ends through abort.
+TEST_F(MainLoop, NoClientAreaAtCreatePrintsWhyBeforeItAborts) {
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  static const Case kCases[] = {
+      {"no width", 0, 480},
+      {"no height", 640, 0},
+      {"minimised to nothing", 0, 0},
+  };
+  app->onCreate = [] { std::puts("OnCreate ran"); };
+  for (const Case& c : kCases) {
+    platform.width = c.width;
+    platform.height = c.height;
+    // The death test reads standard error only: the dying child sends its standard output there.
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          app->Run();
+        },
+        ::testing::KilledBySignal(SIGABRT),
+        ::testing::AllOf(::testing::HasSubstr(std::string(kNoClientAreaMessage) + "\n"),
+                         ::testing::Not(::testing::HasSubstr("OnCreate ran"))))
+        << c.name;
+  }
 }
 
 // An OpenAL device without output, with one looping sound playing on channel 0 of the app's audio
