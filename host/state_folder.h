@@ -5,7 +5,10 @@
 // path, else $HOME/.local/share/NAME/ when HOME is one; with neither there is no folder, and the
 // store's save gives -1 and its load the empty text. NAME is the application's own (its target
 // name, unless its build gives another), so two applications never share a state file. The
-// folder and its missing parents are made, with mode 0700, by the first save.
+// folder and its missing parents are made, with mode 0700, by the first save: only the names of
+// this path, never a folder that a link on the way names. On the desktop a folder on the way that
+// another user owns (root aside) or that others may write, other than a shared sticky folder such
+// as /tmp, is refused: the save gives -1 and the load the empty text.
 //
 // Use (the source hurlbane_add_app makes for STATE user does this):
 //   static const bool stateSet = SetStateInUserFolder("snake");

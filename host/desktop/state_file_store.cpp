@@ -27,8 +27,17 @@
 // the save writes the state file in place, the plain way, without the guarantee above.
 //
 // In the user's data folder the same holds: its path is walked from "/" by the same rule, links on
-// the way included, and a save makes the folders missing on the way with mode 0700 (a load makes
-// nothing, and reads no state).
+// the way included. Every folder on that way is judged as well: one that another user owns (root
+// aside), or that others may write, could have been made or changed by someone else to lead the
+// save elsewhere, so the save gives -1 and the load the empty text. A sticky folder writable by
+// all (such as /tmp) is the exception: nobody can remove or rename what another user has there,
+// and a link planted there is judged by the rule above.
+//
+// A save makes no folder that a plain open would not need: only the missing folders of the user's
+// data folder's own path, as the environment names it, with mode 0700, never a folder that the
+// text of a link on the way names (a link to a missing folder fails the save, as it fails an
+// open), and nothing on the way to the working directory's file. A load makes nothing, and reads
+// no state.
 #include "host/state_file_store.h"
 
 #include "host/regular_file.h"
@@ -66,6 +75,9 @@ constexpr int kMaxLinkHops = 40;
 // Folders a save makes on the way to the user's data folder: the user's alone, as that folder
 // holds what the user's programs keep.
 constexpr mode_t kStateFolderMode = 0700;
+// The one user besides the process's own whose folders are trusted: root may change anything
+// anyway, and owns the folders every path starts from ("/", "/home", "/tmp").
+constexpr uid_t kRootUid = 0;
 
 constexpr int kSaveCannotWrite = -1;
 constexpr int kSaveShortWrite = -2;
@@ -101,6 +113,13 @@ struct StatePlace {
   std::string name;
 };
 
+// A name still to be walked to the state file. mayMake: a name of the user's data folder's own
+// path, which a save makes as a folder when it is missing; never a name of a link's text.
+struct PendingName {
+  std::string name;
+  bool mayMake;
+};
+
 // The rule the kernel applies with fs.protected_symlinks: a link is followed when its folder is not
 // both sticky and writable by all, when the link belongs to the process's user, or when the link
 // and its folder have the same owner.
@@ -110,6 +129,18 @@ bool mayFollowLink(int folder, const struct stat& link) {
     return false;
   return (info.st_mode & kSharedStickyBits) != kSharedStickyBits || link.st_uid == geteuid() ||
          link.st_uid == info.st_uid;
+}
+
+// Whether a folder on the way to the user's state folder can be trusted with the save: nobody but
+// the process's user and root may change which names it holds. Others may write a sticky folder
+// writable by all, but only remove or rename their own names in it; links they plant there are
+// refused by mayFollowLink. Write permission for the folder's group is the owner's own grant and
+// is left to the owner.
+bool isTrustedFolder(const struct stat& folder) {
+  if (folder.st_uid != geteuid() && folder.st_uid != kRootUid)
+    return false;
+  return (folder.st_mode & S_IWOTH) == 0 ||
+         (folder.st_mode & kSharedStickyBits) == kSharedStickyBits;
 }
 
 // The text of the link open as fd (an O_PATH descriptor of the link itself).
@@ -123,9 +154,9 @@ bool readLinkText(int fd, std::string* text) {
 }
 
 // Puts the names of path on pending so that its first name is walked next (pending is walked from
-// its back). Empty names and "." are dropped. Answers whether path names a folder (it ends in '/',
-// "." or ".."): a link to a folder is never the state file itself.
-bool pushNames(const std::string& path, std::vector<std::string>* pending) {
+// its back), each with mayMake. Empty names and "." are dropped. Answers whether path names a
+// folder (it ends in '/', "." or ".."): a link to a folder is never the state file itself.
+bool pushNames(const std::string& path, bool mayMake, std::vector<PendingName>* pending) {
   std::vector<std::string> names;
   std::string::size_type begin = 0;
   while (begin <= path.size()) {
@@ -137,35 +168,52 @@ bool pushNames(const std::string& path, std::vector<std::string>* pending) {
   }
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
     if (!name->empty() && *name != ".")
-      pending->push_back(*name);
+      pending->push_back({*name, mayMake});
   }
   const std::string& last = names.back();
   return last.empty() || last == "." || last == "..";
 }
 
+// Opens "/" into folder; false when it cannot, or when judged and it may not be trusted.
+bool openRoot(Descriptor* folder, bool judged) {
+  folder->Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat info;
+  return folder->Get() >= 0 &&
+         (!judged || (fstat(folder->Get(), &info) == 0 && isTrustedFolder(info)));
+}
+
 // Walks from the state folder (host/state_folder.h) to the state file one name at a time, following
-// each link only under mayFollowLink; with makeFolders, a folder missing on the way is made. The
+// each link only under mayFollowLink; on the way to the user's data folder every folder is judged
+// by isTrustedFolder, and with makeFolders a missing name of that folder's own path is made. The
 // place's name need not exist yet (a link to a file not made yet). False when there is no state
-// folder, a link may not be followed, a name on the way is missing or no folder, or the chain of
-// links does not end.
+// folder, a link may not be followed, a folder may not be trusted, a name on the way is missing or
+// no folder, or the chain of links does not end.
 bool findStatePlace(StatePlace* place, bool makeFolders) {
   std::string stateFolder;
   if (!FindStateFolder(&stateFolder))
     return false;
-  // The user's data folder is absolute; "" is the working directory.
-  place->folder.Reset(open(stateFolder.empty() ? "." : "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (place->folder.Get() < 0)
-    return false;
-  std::vector<std::string> pending = {kStateFileName};
-  pushNames(stateFolder, &pending);
+  // "" is the working directory, the folder the user runs the program in; the user's data folder
+  // is absolute, found from the environment, and judged all the way from "/".
+  const bool judged = !stateFolder.empty();
+  if (judged) {
+    if (!openRoot(&place->folder, true))
+      return false;
+  } else {
+    place->folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (place->folder.Get() < 0)
+      return false;
+  }
+  std::vector<PendingName> pending = {{kStateFileName, false}};
+  pushNames(stateFolder, makeFolders, &pending);
   int hops = 0;
   while (!pending.empty()) {
-    std::string name = pending.back();
+    const PendingName next = pending.back();
     pending.pop_back();
+    const std::string& name = next.name;
     const bool last = pending.empty();
     Descriptor entry(openat(place->folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (entry.Get() < 0 && errno == ENOENT && !last && makeFolders) {
-      // EEXIST: another save made it meanwhile.
+    if (entry.Get() < 0 && errno == ENOENT && next.mayMake) {
+      // EEXIST: another save made it meanwhile; what is there now is judged like any folder.
       if (mkdirat(place->folder.Get(), name.c_str(), kStateFolderMode) != 0 && errno != EEXIST)
         return false;
       entry.Reset(openat(place->folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -185,11 +233,9 @@ bool findStatePlace(StatePlace* place, bool makeFolders) {
           !readLinkText(entry.Get(), &text)) {
         return false;
       }
-      if (text[0] == '/')
-        place->folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (place->folder.Get() < 0)
+      if (text[0] == '/' && !openRoot(&place->folder, judged))
         return false;
-      if (pushNames(text, &pending) && last)
+      if (pushNames(text, false, &pending) && last)
         return false;
       continue;
     }
@@ -197,7 +243,7 @@ bool findStatePlace(StatePlace* place, bool makeFolders) {
       place->name = name;
       return true;
     }
-    if (!S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info.st_mode) || (judged && !isTrustedFolder(info)))
       return false;
     place->folder.Reset(entry.Release());
   }

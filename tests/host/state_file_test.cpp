@@ -279,6 +279,32 @@ TEST_F(StateFile, SymbolicLinkIsWrittenThroughToItsTarget) {
   }
 }
 
+// A state file that was a dangling link into missing folders made the save create those folders,
+// which a plain open never does. The save gives -1 and makes nothing; a link to a file not made
+// yet in a folder that exists still saves (above).
+TEST_F(StateFile, SaveThroughALinkIntoMissingFoldersMakesNoFolder) {
+  struct Case {
+    const char* name;
+    std::string linkTo;
+  };
+  const Case cases[] = {
+      {"relative link", "missing/deeper/state.txt"},
+      {"absolute link", (folder().Path() / "missing/deeper/state.txt").string()},
+      {"link into a folder that exists, then a missing one", "saves/missing/state.txt"},
+  };
+  ASSERT_EQ(mkdir("saves", 0755), 0);
+  for (const Case& c : cases) {
+    ASSERT_EQ(symlink(c.linkTo.c_str(), ".tavrikstate"), 0) << c.name;
+    EXPECT_EQ(app->SaveState(String::FromChars("new")), -1) << c.name;
+    EXPECT_EQ(app->LoadState().Length(), 0) << c.name;
+    std::vector<std::string> entries = folderEntries(".");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{".tavrikstate", "saves"})) << c.name;
+    EXPECT_TRUE(folderEntries("saves").empty()) << c.name << ": a folder was made in saves/";
+    unlink(".tavrikstate");
+  }
+}
+
 // -----------------------------------------------------------------------------------------------
 // Symbolic links planted by another user
 
@@ -795,6 +821,211 @@ TEST_F(UserStateFile, ReadOnlyFileAndPlantedLinkAreRefusedThereToo) {
   EXPECT_EQ(app->SaveState(String::FromChars("new")), -1);
   EXPECT_EQ(app->LoadState().Length(), 0);
   EXPECT_TRUE(folderEntries(Home() + "/theirs").empty());
+}
+
+// A link on the way that names a missing folder made the save create it: a dangling link for the
+// data folder, or XDG_DATA_HOME=/proc/self/cwd once the working directory was removed, whose link
+// text "/...folder (deleted)" became a real folder. A save makes only the missing folders of the
+// state folder's own path, never one that a link's text names.
+TEST_F(UserStateFile, SaveMakesNoFolderThatALinkOnTheWayNames) {
+  ASSERT_TRUE(std::filesystem::create_directories(Home() + "/.local"));
+  ASSERT_EQ(symlink("../elsewhere/share", (Home() + "/.local/share").c_str()), 0);
+  EXPECT_EQ(app->SaveState(String::FromChars("new")), -1);
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/elsewhere")) << "the link's folder was made";
+  EXPECT_EQ(folderEntries(Home() + "/.local"), std::vector<std::string>{"share"});
+
+  int result = inChildProcess([&] {
+    const std::string gone = folder().Path().string() + "/gone";
+    if (mkdir(gone.c_str(), 0700) != 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0)
+      return 100;
+    setenv("XDG_DATA_HOME", "/proc/self/cwd", 1);
+    return -app->SaveState(String::FromChars("new"));
+  });
+  ASSERT_NE(result, 100) << "could not remove the child's working directory";
+  EXPECT_EQ(result, 1) << "the save in a removed working directory gave -" << result;
+  EXPECT_TRUE(folderEntries(folder().Path().string()).empty())
+      << "a folder was made for the removed working directory";
+}
+
+// -----------------------------------------------------------------------------------------------
+// Folders another user could change, on the way to the user's state folder
+
+// Every name under root, with the bytes of each regular file and the text of each link.
+std::vector<std::string> treeOf(const std::string& root) {
+  std::vector<std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string line = entry.path().string();
+    if (entry.is_symlink()) {
+      line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      Bytes bytes = readFile(entry.path().string());
+      line += ": " + std::string(bytes.begin(), bytes.end());
+    }
+    tree.push_back(line);
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+// One thing made below HOME before the save: a folder, a regular file with text, or a link to a
+// name below HOME.
+struct Made {
+  const char* path;  // below HOME
+  mode_t mode;       // of a folder or a file
+  const char* linkTo = nullptr;
+  const char* text = nullptr;
+};
+
+bool make(const std::string& home, const Made& made) {
+  const std::string path = home + "/" + made.path;
+  if (made.linkTo != nullptr)
+    return symlink((home + "/" + made.linkTo).c_str(), path.c_str()) == 0;
+  if (made.text != nullptr) {
+    writeFile(path, made.text);
+  } else if (mkdir(path.c_str(), 0700) != 0) {
+    return false;
+  }
+  return chmod(path.c_str(), made.mode) == 0;
+}
+
+// The shared sticky folder below HOME that every case starts from, as /tmp is for a service whose
+// HOME is /tmp, and a file of the saver's that another user would like replaced.
+class SharedUserStateFile : public UserStateFile {
+ protected:
+  void SetUp() override {
+    UserStateFile::SetUp();
+    if (geteuid() != kRoot)
+      GTEST_SKIP() << "needs root to act as two users";
+    ASSERT_EQ(chmod(Home().c_str(), 0711), 0);  // another user may pass through to shared/
+  }
+
+  void MakeSharedFolderAndVictim() {
+    ASSERT_EQ(mkdir((Home() + "/shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((Home() + "/shared").c_str(), kSharedSticky), 0);
+    ASSERT_EQ(mkdir((Home() + "/victim").c_str(), 0755), 0);
+    writeFile(Home() + "/victim/file", "victim's text");
+  }
+
+  // Sets XDG_DATA_HOME and HOME to these names below HOME (null: unset, HOME: the fresh one).
+  void PointAt(const char* xdgBelowHome, const char* homeBelowHome) {
+    xdgValue_ = xdgBelowHome ? Home() + "/" + xdgBelowHome : "";
+    homeValue_ = homeBelowHome ? Home() + "/" + homeBelowHome : Home();
+    xdg.Set(xdgBelowHome ? xdgValue_.c_str() : nullptr);
+    home.Set(homeValue_.c_str());
+  }
+
+  void CleanUp() {
+    std::string root = Home();
+    home.Set(root.c_str());
+    xdg.Set(nullptr);
+    for (const std::string& name : folderEntries(root))
+      std::filesystem::remove_all(root + "/" + name);
+  }
+
+ private:
+  std::string xdgValue_, homeValue_;
+};
+
+// With HOME or XDG_DATA_HOME in a shared sticky folder, another user who made the application's
+// folder first, with the state file in it a link to the saver's file, had that file replaced by
+// the saver's next save: the link passed the per-link rule because its own folder is not sticky,
+// and the folders on the way were never judged. A folder on the way that another user owns, or
+// that others may write, is refused now (a sticky one writable by all, such as /tmp, excepted):
+// the save gives -1 and writes nothing, the load gives the empty text.
+TEST_F(SharedUserStateFile, FolderAnotherUserCouldChangeOnTheWayIsRefused) {
+  struct Case {
+    const char* name;
+    const char* xdg;            // below HOME; null: unset
+    const char* home;           // below HOME; null: the fresh HOME itself
+    std::vector<Made> byOther;  // made first, by another user
+    std::vector<Made> bySaver;  // then by the saver
+  };
+  const Case cases[] = {
+      {"another user's application folder, the state file a link to the saver's file",
+       "shared",
+       nullptr,
+       {{"shared/stateapp", 0755}, {"shared/stateapp/.tavrikstate", 0, "victim/file"}},
+       {}},
+      {"another user's application folder, holding a state of theirs",
+       "shared",
+       nullptr,
+       {{"shared/stateapp", 0755}, {"shared/stateapp/.tavrikstate", 0666, nullptr, "planted"}},
+       {}},
+      {"HOME a shared folder, where another user made .local",
+       nullptr,
+       "shared",
+       {{"shared/.local", 0777}},
+       {}},
+      {"a sticky folder writable by all, owned by another user",
+       "shared/theirs",
+       nullptr,
+       {{"shared/theirs", 01777}},
+       {}},
+      {"the saver's own folder, writable by others and not sticky",
+       "shared/open",
+       nullptr,
+       {},
+       {{"shared/open", 0777}}},
+      {"the saver's link to another user's folder",
+       "data",
+       nullptr,
+       {{"shared/theirs", 0755}},
+       {{"data", 0, "shared/theirs"}}},
+  };
+  for (const Case& c : cases) {
+    MakeSharedFolderAndVictim();
+    int made = asNobody([&] {
+      for (const Made& m : c.byOther) {
+        if (!make(Home(), m))
+          return 1;
+      }
+      return 0;
+    });
+    ASSERT_EQ(made, 0) << c.name << ": another user could not make what the case needs";
+    for (const Made& m : c.bySaver)
+      ASSERT_TRUE(make(Home(), m)) << c.name << ": " << m.path;
+    PointAt(c.xdg, c.home);
+    const std::vector<std::string> before = treeOf(Home());
+
+    EXPECT_EQ(app->LoadState().Length(), 0) << c.name << ": the load read through the folder";
+    EXPECT_EQ(app->SaveState(String::FromChars("new")), -1) << c.name;
+    const std::string kept = "victim's text";
+    EXPECT_EQ(readFile(Home() + "/victim/file"), Bytes(kept.begin(), kept.end())) << c.name;
+    EXPECT_EQ(treeOf(Home()), before) << c.name << ": the save wrote something";
+    CleanUp();
+  }
+}
+
+// The check refuses only what another user could change: the saver's own folders in a shared
+// sticky folder, and root's folders on the way of another saver, are used as before.
+TEST_F(SharedUserStateFile, OwnFoldersInASharedStickyFolderAreUsed) {
+  struct Case {
+    const char* name;
+    const char* xdg;   // below HOME; null: unset
+    const char* home;  // below HOME; null: the fresh HOME itself
+    uid_t saver;
+    const char* stateFile;  // below HOME
+  };
+  static const Case kCases[] = {
+      {"HOME a shared sticky folder", nullptr, "shared", kRoot,
+       "shared/.local/share/stateapp/.tavrikstate"},
+      {"XDG_DATA_HOME a shared sticky folder", "shared", nullptr, kRoot,
+       "shared/stateapp/.tavrikstate"},
+      {"a saver other than root, below root's folders", nullptr, "shared", kNobody,
+       "shared/.local/share/stateapp/.tavrikstate"},
+  };
+  for (const Case& c : kCases) {
+    MakeSharedFolderAndVictim();
+    PointAt(c.xdg, c.home);
+    int result = saveAndLoadAs(app, c.saver, true);
+    ASSERT_NE(result, kCannotDropRoot) << c.name;
+    EXPECT_EQ(result, 0) << c.name << ": save and load gave " << result;
+    EXPECT_EQ(readFile(Home() + "/" + c.stateFile), (Bytes{'n', 'e', 'w'})) << c.name;
+    struct stat info;
+    ASSERT_EQ(stat((Home() + "/" + c.stateFile).c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_uid, c.saver) << c.name;
+    CleanUp();
+  }
 }
 
 }  // namespace
