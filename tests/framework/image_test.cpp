@@ -605,6 +605,29 @@ TEST_F(RealDeviceImageTest, FramesOfOneImageShareOneDrawCall) {
   EXPECT_EQ(gl.draws[0].count, 6 * 6) << "six quads in one indexed draw";
 }
 
+// Each turned frame sends its own matrix to the device, which never breaks the batch: a full batch
+// of 256 turned and scaled frames is one draw call, with each frame's corners where its matrix
+// puts them.
+TEST_F(RealDeviceImageTest, TurnedFramesShareOneDrawCall) {
+  WritePng(folder, "sprite.png", 16, 16);
+  Image* sprite = qv_graphics_LoadImage(String::FromChars("sprite.png"), 1, Image::CenterHandle);
+  ASSERT_NE(sprite, nullptr);
+  BeginRealFrame();
+  for (int i = 0; i < 257; ++i) {
+    qv_graphics_DrawImage(sprite, 0, 100, 100, 0.01f * static_cast<float>(i), 2, 2);
+  }
+  real->EndRender();
+  ASSERT_EQ(gl.draws.size(), 2u);
+  EXPECT_EQ(gl.draws[0].count, 256 * 6);
+  EXPECT_EQ(gl.draws[1].count, 1 * 6);
+  // The last frame of the first batch, turned by 2.55 radians about (100, 100): its top-left
+  // corner is the handle's offset (-16, -16) turned.
+  const RecordedVertex& corner = gl.draws[0].vertices[4 * 255];
+  float c = std::cos(2.55f), s = std::sin(2.55f);
+  EXPECT_NEAR(corner.x, 100 + (-16 * c + 16 * s), 1e-3f);
+  EXPECT_NEAR(corner.y, 100 + (-16 * s - 16 * c), 1e-3f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The collector's view
 
