@@ -28,6 +28,7 @@ set(HURLBANE_FRAMEWORK_SOURCES
   framework/image.cpp
   framework/input.cpp
   framework/list.cpp
+  framework/shapes.cpp
   framework/text.cpp)
 
 # The host every platform shares: main loop, input device, audio, surfaces, decoders, files and

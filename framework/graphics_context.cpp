@@ -23,6 +23,7 @@ constexpr float kScissorLimit = 16777216.0f;
 constexpr float kFrameStartColor = 255;
 constexpr float kFrameStartAlpha = 1;
 constexpr int kFrameStartBlend = 0;
+constexpr int kTriangleFloats = 6;  // three corners, x and y each
 
 [[noreturn]] void raiseDrawingError(const char* message) { RaiseError(String::FromChars(message)); }
 
@@ -51,13 +52,15 @@ qv_graphics_GraphicsContext::qv_graphics_GraphicsContext()
       scissorY(0),
       scissorWidth(0),
       scissorHeight(0),
-      matrixStack(kMatrixStackFloats) {}
+      matrixStack(kMatrixStackFloats),
+      triangleCorners(kTriangleFloats) {}
 
 void qv_graphics_GraphicsContext::mark_children() {
   gc_shade(device);
   gc_shade(defaultFont);
   gc_shade(font);
   gc_shade(matrixStack);
+  gc_shade(triangleCorners);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,6 +200,16 @@ int qv_graphics_Transform(float a, float b, float c, float d, float e, float f) 
 
 int qv_graphics_Translate(float x, float y) { return qv_graphics_Transform(1, 0, 0, 1, x, y); }
 
+int qv_graphics_Rotate(float radians) {
+  float c = std::cos(radians);
+  float s = std::sin(radians);
+  return qv_graphics_Transform(c, s, -s, c, 0, 0);
+}
+
+int qv_graphics_Scale(float x, float y) {
+  return qv_graphics_Transform(x, 0, 0, y, 0, 0);
+}
+
 namespace {
 
 // Saves the current matrix unless that would take the stack past limitFloats.
@@ -246,6 +259,16 @@ int qv_graphics_SyncMatrix() {
                                context->ty);
     context->matrixDirty = 0;
   }
+  return 0;
+}
+
+// The product is formed as qv_graphics_Transform forms it, but goes to the device only.
+int qv_graphics_SyncLocalMatrix(float a, float b, float c, float d, float e, float f) {
+  qv_graphics_GraphicsContext* context = graphicsContext;
+  float ix = context->ix, iy = context->iy, jx = context->jx, jy = context->jy;
+  context->device->SetMatrix(a * ix + b * jx, a * iy + b * jy, c * ix + d * jx, c * iy + d * jy,
+                             e * ix + f * jx + context->tx, e * iy + f * jy + context->ty);
+  context->matrixDirty = 1;
   return 0;
 }
 

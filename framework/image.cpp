@@ -9,6 +9,9 @@
 #include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 // The cell border that PadX and PadY leave undrawn, on each side.
@@ -25,6 +28,37 @@ void addFrame(gxtkGraphics* device, qv_graphics_Image* image, qv_graphics_Frame*
   } else {
     device->DrawSurfaceRect(image->surface, x, y, frame->x, frame->y, image->width, image->height);
   }
+}
+
+// The frame to draw, after the checks every frame draw makes.
+qv_graphics_Frame* frameToDraw(qv_graphics_Image* image, int frame, const char* outsideMessage) {
+  if (renderDevice == nullptr)
+    raiseImageError(outsideMessage);
+  if (frame < 0 || frame >= image->frames.Length())
+    raiseImageError(kImageFrameIndexMessage);
+  return image->frames.Get(frame);
+}
+
+// Sends the device the matrix that puts the handle on (x, y), turned by rotation and scaled about
+// it, with the frame's top-left corner at the local origin.
+void syncFrameMatrix(qv_graphics_Image* image, float x, float y, float rotation, float scaleX,
+                     float scaleY) {
+  float c = std::cos(rotation);
+  float s = std::sin(rotation);
+  float ix = c * scaleX, iy = s * scaleX;
+  float jx = -s * scaleY, jy = c * scaleY;
+  float hx = image->handleX, hy = image->handleY;
+  qv_graphics_SyncLocalMatrix(ix, iy, jx, jy, x - (ix * hx + jx * hy), y - (iy * hx + jy * hy));
+}
+
+// Raises unless the part (sx, sy, sw, sh) lies inside a frame of image; the sums are made in 64
+// bits so that no int overflows.
+void checkFramePart(qv_graphics_Image* image, int sx, int sy, int sw, int sh) {
+  bool inside = sx >= 0 && sy >= 0 && sw >= 0 && sh >= 0 &&
+                static_cast<int64_t>(sx) + sw <= image->width &&
+                static_cast<int64_t>(sy) + sh <= image->height;
+  if (!inside)
+    raiseImageError(kImageRectOutsideFrameMessage);
 }
 
 }  // namespace
@@ -160,5 +194,40 @@ int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y)
   qv_graphics_SyncMatrix();
   addFrame(device, image, f, 0, 0);
   qv_graphics_PopMatrix();
+  return 0;
+}
+
+int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y, float rotation,
+                          float scaleX, float scaleY) {
+  if (rotation == 0 && scaleX == 1 && scaleY == 1)
+    return qv_graphics_DrawImage(image, frame, x, y);
+  qv_graphics_Frame* f = frameToDraw(image, frame, kDrawImageOutsideRenderMessage);
+  syncFrameMatrix(image, x, y, rotation, scaleX, scaleY);
+  addFrame(renderDevice, image, f, 0, 0);
+  return 0;
+}
+
+// Under a matrix the device moves the part's corners itself: no matrix of its own is needed.
+int qv_graphics_DrawImageRect(qv_graphics_Image* image, int frame, float x, float y, int srcX,
+                              int srcY, int srcWidth, int srcHeight) {
+  qv_graphics_Frame* f = frameToDraw(image, frame, kDrawImageRectOutsideRenderMessage);
+  checkFramePart(image, srcX, srcY, srcWidth, srcHeight);
+  qv_graphics_SyncMatrix();
+  renderDevice->DrawSurfaceRect(image->surface, x - image->handleX, y - image->handleY, f->x + srcX,
+                                f->y + srcY, srcWidth, srcHeight);
+  return 0;
+}
+
+int qv_graphics_DrawImageRect(qv_graphics_Image* image, int frame, float x, float y, int srcX,
+                              int srcY, int srcWidth, int srcHeight, float rotation, float scaleX,
+                              float scaleY) {
+  if (rotation == 0 && scaleX == 1 && scaleY == 1) {
+    return qv_graphics_DrawImageRect(image, frame, x, y, srcX, srcY, srcWidth, srcHeight);
+  }
+  qv_graphics_Frame* f = frameToDraw(image, frame, kDrawImageRectOutsideRenderMessage);
+  checkFramePart(image, srcX, srcY, srcWidth, srcHeight);
+  syncFrameMatrix(image, x, y, rotation, scaleX, scaleY);
+  renderDevice->DrawSurfaceRect(image->surface, 0, 0, f->x + srcX, f->y + srcY, srcWidth,
+                                srcHeight);
   return 0;
 }

@@ -5,12 +5,14 @@
 //   qv_graphics_Image* strip = qv_graphics_LoadImage(String::FromChars("ship.png"), 4,
 //                                                    qv_graphics_Image::CenterHandle);
 //   if (strip != nullptr) qv_graphics_DrawImage(strip, frame, x, y);  // inside OnRender
+//   qv_graphics_DrawImage(strip, frame, x, y, angle, 2, 2);           // turned, twice the size
+//   qv_graphics_DrawImageRect(bar, 0, 10, 10, 0, 0, filled, 8);       // the left part of a frame
 //   qv_graphics_Image* part = sheet->CutImage(0, 0, 16, 16, 4, 0);     // sheet has one frame
 //
 // Every frame of an image, and of every image cut from it, draws from one texture, so consecutive
 // draws stay in one device batch. A file that cannot be loaded gives null. A cut frame outside the
 // source image, a frame index out of range and drawing outside OnRender are runtime errors. Frames
-// never change after Load or Cut; there is no per-frame size, rotation or flipping.
+// never change after Load or Cut; a frame is turned, scaled or flipped only as it is drawn.
 #pragma once
 
 #include "runtime/array.h"
@@ -70,3 +72,17 @@ qv_graphics_Image* qv_graphics_LoadImage(String path, int frameCount, int flags)
 // Draws frame number frame of image with its handle at (x, y), through the current matrix, colour
 // and alpha. Only while rendering. Returns 0.
 int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y);
+// The same frame turned by rotation (radians, clockwise on the screen) and scaled by scaleX and
+// scaleY about its handle, which stays on (x, y); then through the current matrix. A rotation of 0
+// and scales of 1 draw exactly as the call above; a negative scale flips the frame.
+int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y, float rotation,
+                          float scaleX, float scaleY);
+// Draws the part (srcX, srcY, srcWidth, srcHeight) of frame number frame, in pixels from the
+// frame's top-left corner, as if it were a whole frame: its top-left corner goes to (x, y) less
+// the image's handle. A part reaching outside the frame is a runtime error.
+int qv_graphics_DrawImageRect(qv_graphics_Image* image, int frame, float x, float y, int srcX,
+                              int srcY, int srcWidth, int srcHeight);
+// The same part turned and scaled about (x, y) as qv_graphics_DrawImage turns and scales a frame.
+int qv_graphics_DrawImageRect(qv_graphics_Image* image, int frame, float x, float y, int srcX,
+                              int srcY, int srcWidth, int srcHeight, float rotation, float scaleX,
+                              float scaleY);

@@ -53,6 +53,17 @@ class RecordingDevice : public gxtkGraphics {
   int DrawRect(float x, float y, float w, float h) override {
     return Record("DrawRect", {x, y, w, h});
   }
+  int DrawPoint(float x, float y) override { return Record("DrawPoint", {x, y}); }
+  int DrawLine(float x1, float y1, float x2, float y2) override {
+    return Record("DrawLine", {x1, y1, x2, y2});
+  }
+  int DrawOval(float x, float y, float w, float h) override {
+    return Record("DrawOval", {x, y, w, h});
+  }
+  // The array's values as they are at the call: a scratch array may be written again later.
+  int DrawPoly(Array<float> verts) override {
+    return Record("DrawPoly", std::vector<float>(verts.Data(), verts.Data() + verts.Length()));
+  }
   int DrawSurface(gxtkSurface* surface, float x, float y) override {
     return Record("DrawSurface", {x, y}, surface);
   }

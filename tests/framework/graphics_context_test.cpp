@@ -64,6 +64,7 @@ TEST(GraphicsContext, ConstructionValues) {
   // 32 application matrices and the one slot kept for the framework's own push, six floats each.
   ASSERT_EQ(c->matrixStack.Length(), 198);
   for (int i = 0; i < c->matrixStack.Length(); ++i) EXPECT_EQ(c->matrixStack[i], 0) << i;
+  EXPECT_EQ(c->triangleCorners.Length(), 6) << "the scratch corners of one triangle";
 }
 
 TEST_F(DrawingTest, BeginRenderResetsTheFrameState) {
@@ -461,6 +462,7 @@ TEST_F(DrawingTest, ContextKeepsDeviceFontsAndStackAlive) {
   for (int i = 0; i < kBallast; ++i) font->frames.Set(i, new qv_graphics_Frame);
   qv_graphics_Frame* lastFrame = font->frames.Get(kBallast - 1);
   gc_object* stackBlock = context->matrixStack.Block();
+  gc_object* triangleBlock = context->triangleCorners.Block();
 
   CollectSeveralCycles();
 
@@ -470,5 +472,6 @@ TEST_F(DrawingTest, ContextKeepsDeviceFontsAndStackAlive) {
   EXPECT_TRUE(OnObjectChain(font));
   EXPECT_TRUE(OnObjectChain(lastFrame));
   EXPECT_TRUE(OnObjectChain(stackBlock));
+  EXPECT_TRUE(OnObjectChain(triangleBlock));
   EXPECT_FALSE(OnObjectChain(unreferenced)) << "the collector did run";
 }

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,160 @@ TEST_F(ImageTest, DrawImageFrameOutOfRangeRaises) {
   EXPECT_EQ(device->Count("DrawSurfaceRect"), 0);
 }
 
+// A frame turned and scaled about its handle: the device gets the matrix that puts the handle on
+// the point, and the frame's corner at the local origin; the context's matrix and stack stay.
+TEST_F(ImageTest, TurnedAndScaledFrameGetsAMatrixAboutItsHandle) {
+  WritePng(folder, "strip.png", 32, 16);
+  Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 2, 0);
+  ASSERT_NE(strip, nullptr);
+  strip->SetHandle(8, 4);
+  struct Case {
+    const char* name;
+    float rotation, scaleX, scaleY;
+    std::vector<float> matrix;
+  };
+  const float kHalfTurn = 3.14159265f;
+  const Case kCases[] = {
+      // The handle (8, 4) scaled to (16, 12) lands on (100, 50).
+      {"scaled", 0, 2, 3, {2, 0, -0.0f, 3, 84, 38}},
+      // Flipped across the handle's column.
+      {"flipped", 0, -1, 1, {-1, 0, -0.0f, 1, 108, 46}},
+      // Half a turn: the handle stays, the frame's corner goes to (108, 54).
+      {"half a turn",
+       kHalfTurn,
+       1,
+       1,
+       {std::cos(kHalfTurn), std::sin(kHalfTurn), -std::sin(kHalfTurn), std::cos(kHalfTurn),
+        100 - (std::cos(kHalfTurn) * 8 - std::sin(kHalfTurn) * 4),
+        50 - (std::sin(kHalfTurn) * 8 + std::cos(kHalfTurn) * 4)}},
+  };
+  for (const Case& c : kCases) {
+    BeginFrame();
+    qv_graphics_DrawImage(strip, 1, 100, 50, c.rotation, c.scaleX, c.scaleY);
+    ASSERT_EQ(device->Ops(), (std::vector<std::string>{"SetMatrix", "DrawSurfaceRect"})) << c.name;
+    EXPECT_EQ(device->calls[0].args, c.matrix) << c.name;
+    EXPECT_EQ(device->calls[1].args, (std::vector<float>{0, 0, 16, 0, 16, 16})) << c.name;
+    EXPECT_EQ(context->transformed, 0) << c.name << ": the context keeps its identity";
+    EXPECT_EQ(context->matrixDirty, 1) << c.name << ": and sends it again at the next draw";
+    qv_graphics_EndRender();
+  }
+}
+
+TEST_F(ImageTest, UnturnedUnscaledFrameDrawsAsThePlainCall) {
+  Image* whole = LoadSingle("whole.png", 16, 16, qv_graphics_Image::CenterHandle);
+  ASSERT_NE(whole, nullptr);
+  BeginFrame();
+  qv_graphics_DrawImage(whole, 0, 100, 100, 0, 1, 1);
+  ASSERT_EQ(device->Ops(), (std::vector<std::string>{"SetMatrix", "DrawSurface"}));
+  EXPECT_EQ(device->calls[1].args, (std::vector<float>{92, 92}));
+}
+
+// A turned frame takes no place on the stack: an application may have pushed all 32 matrices.
+TEST_F(ImageTest, TurnedFrameUnderThirtyTwoPushesUsesNoStack) {
+  WritePng(folder, "strip.png", 32, 16);
+  Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 2, 0);
+  ASSERT_NE(strip, nullptr);
+  BeginFrame();
+  for (int i = 0; i < kMatrixStackDepth; ++i)
+    qv_graphics_PushMatrix();
+  EXPECT_EQ(RaisedMessage([&] { qv_graphics_DrawImage(strip, 0, 10, 10, 1, 2, 2); }), "");
+  EXPECT_EQ(
+      RaisedMessage([&] { qv_graphics_DrawImageRect(strip, 0, 10, 10, 0, 0, 4, 4, 1, 2, 2); }), "");
+  EXPECT_EQ(context->matrixTop, kMatrixStackDepth * 6);
+  EXPECT_EQ(device->Count("DrawSurfaceRect"), 2);
+}
+
+// A part of a frame is drawn as a frame of its own: its corner where the frame's would be less the
+// handle, its texels from inside the frame, whatever the matrix.
+TEST_F(ImageTest, DrawImageRectDrawsThePartFromInsideTheFrame) {
+  Image* whole = LoadSingle("whole.png", 16, 16, 0);
+  WritePng(folder, "strip.png", 48, 16);
+  Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 3, qv_graphics_Image::PadY);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(strip, nullptr);
+  strip->SetHandle(2, 1);
+  struct Case {
+    const char* name;
+    Image* image;
+    int frame;
+    int sx, sy, sw, sh;
+    std::vector<float> args;
+  };
+  const Case kCases[] = {
+      {"part of a whole surface", whole, 0, 4, 5, 6, 7, {10, 20, 4, 5, 6, 7}},
+      // Frame 2 starts at (32, 1) on the surface (PadY); the handle moves the corner.
+      {"part of a padded strip's frame", strip, 2, 1, 2, 3, 4, {8, 19, 33, 3, 3, 4}},
+      {"the whole frame", strip, 1, 0, 0, 16, 14, {8, 19, 16, 1, 16, 14}},
+      {"an empty part", strip, 0, 16, 14, 0, 0, {8, 19, 16, 15, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    BeginFrame();
+    qv_graphics_Translate(5, 5);  // the device moves the corners: the matrix goes as it is
+    qv_graphics_DrawImageRect(c.image, c.frame, 10, 20, c.sx, c.sy, c.sw, c.sh);
+    ASSERT_EQ(device->Ops(), (std::vector<std::string>{"SetMatrix", "DrawSurfaceRect"})) << c.name;
+    EXPECT_EQ(device->calls[0].args, (std::vector<float>{1, 0, 0, 1, 5, 5})) << c.name;
+    EXPECT_EQ(device->calls[1].args, c.args) << c.name;
+    EXPECT_EQ(device->calls[1].surface, c.image->surface.get()) << c.name;
+    qv_graphics_EndRender();
+  }
+  // Turned and scaled: the part's corner at the local origin, as a turned frame's.
+  BeginFrame();
+  qv_graphics_DrawImageRect(strip, 2, 100, 50, 1, 2, 3, 4, 0, 2, 2);
+  ASSERT_EQ(device->Ops(), (std::vector<std::string>{"SetMatrix", "DrawSurfaceRect"}));
+  EXPECT_EQ(device->calls[0].args, (std::vector<float>{2, 0, -0.0f, 2, 96, 48}));
+  EXPECT_EQ(device->calls[1].args, (std::vector<float>{0, 0, 33, 3, 3, 4}));
+}
+
+TEST_F(ImageTest, DrawImageRectRaisesForAPartOutsideTheFrame) {
+  WritePng(folder, "strip.png", 48, 16);
+  Image* strip = qv_graphics_LoadImage(String::FromChars("strip.png"), 3, 0);
+  ASSERT_NE(strip, nullptr);
+  struct Case {
+    const char* name;
+    int sx, sy, sw, sh;
+  };
+  const Case kBadParts[] = {
+      {"left of the frame", -1, 0, 4, 4},
+      {"above the frame", 0, -1, 4, 4},
+      {"past the right edge, into the next frame", 13, 0, 4, 4},
+      {"past the bottom", 0, 13, 4, 4},
+      {"negative width", 4, 4, -1, 4},
+      {"negative height", 4, 4, 4, -1},
+      {"a sum past the largest int", 8, 0, 2147483647, 4},
+  };
+  BeginFrame();
+  for (const Case& c : kBadParts) {
+    EXPECT_EQ(
+        RaisedMessage([&] { qv_graphics_DrawImageRect(strip, 1, 0, 0, c.sx, c.sy, c.sw, c.sh); }),
+        kImageRectOutsideFrameMessage)
+        << c.name;
+    EXPECT_EQ(RaisedMessage([&] {
+                qv_graphics_DrawImageRect(strip, 1, 0, 0, c.sx, c.sy, c.sw, c.sh, 1, 1, 1);
+              }),
+              kImageRectOutsideFrameMessage)
+        << c.name << ", turned";
+  }
+  EXPECT_EQ(RaisedMessage([&] { qv_graphics_DrawImageRect(strip, 3, 0, 0, 0, 0, 1, 1); }),
+            kImageFrameIndexMessage);
+  EXPECT_EQ(device->Count("DrawSurfaceRect"), 0);
+  qv_graphics_EndRender();
+  struct Outside {
+    const char* name;
+    std::function<void()> draw;
+    const char* message;
+  };
+  const Outside kOutside[] = {
+      {"turned frame", [&] { qv_graphics_DrawImage(strip, 0, 0, 0, 1, 1, 1); },
+       kDrawImageOutsideRenderMessage},
+      {"part", [&] { qv_graphics_DrawImageRect(strip, 0, 0, 0, 0, 0, 1, 1); },
+       kDrawImageRectOutsideRenderMessage},
+      {"turned part", [&] { qv_graphics_DrawImageRect(strip, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1); },
+       kDrawImageRectOutsideRenderMessage},
+  };
+  for (const Outside& c : kOutside)
+    EXPECT_EQ(RaisedMessage(c.draw), c.message) << c.name;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing through the real device on the recording OpenGL
 
@@ -447,6 +603,29 @@ TEST_F(RealDeviceImageTest, FramesOfOneImageShareOneDrawCall) {
   real->EndRender();
   ASSERT_EQ(gl.draws.size(), 1u);
   EXPECT_EQ(gl.draws[0].count, 6 * 6) << "six quads in one indexed draw";
+}
+
+// Each turned frame sends its own matrix to the device, which never breaks the batch: a full batch
+// of 256 turned and scaled frames is one draw call, with each frame's corners where its matrix
+// puts them.
+TEST_F(RealDeviceImageTest, TurnedFramesShareOneDrawCall) {
+  WritePng(folder, "sprite.png", 16, 16);
+  Image* sprite = qv_graphics_LoadImage(String::FromChars("sprite.png"), 1, Image::CenterHandle);
+  ASSERT_NE(sprite, nullptr);
+  BeginRealFrame();
+  for (int i = 0; i < 257; ++i) {
+    qv_graphics_DrawImage(sprite, 0, 100, 100, 0.01f * static_cast<float>(i), 2, 2);
+  }
+  real->EndRender();
+  ASSERT_EQ(gl.draws.size(), 2u);
+  EXPECT_EQ(gl.draws[0].count, 256 * 6);
+  EXPECT_EQ(gl.draws[1].count, 1 * 6);
+  // The last frame of the first batch, turned by 2.55 radians about (100, 100): its top-left
+  // corner is the handle's offset (-16, -16) turned.
+  const RecordedVertex& corner = gl.draws[0].vertices[4 * 255];
+  float c = std::cos(2.55f), s = std::sin(2.55f);
+  EXPECT_NEAR(corner.x, 100 + (-16 * c + 16 * s), 1e-3f);
+  EXPECT_NEAR(corner.y, 100 + (-16 * s - 16 * c), 1e-3f);
 }
 
 // ---------------------------------------------------------------------------------------------

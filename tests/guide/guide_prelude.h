@@ -11,6 +11,7 @@
 #include "framework/input.h"
 #include "framework/keys.h"
 #include "framework/list.h"
+#include "framework/shapes.h"
 #include "framework/text.h"
 #include "runtime/array.h"
 #include "runtime/object.h"
