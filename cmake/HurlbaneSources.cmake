@@ -31,6 +31,8 @@ set(HURLBANE_FRAMEWORK_SOURCES
   framework/list.cpp
   framework/shapes.cpp
   framework/text.cpp)
+# The checked engine's guard on null objects handed to the framework (HURLBANE_GC_CHECK).
+set(HURLBANE_FRAMEWORK_CHECK_SOURCES framework/null_argument_check.cpp)
 
 # The host every platform shares: main loop, input device, audio, surfaces, decoders, files and
 # program entry. host/main.cpp is not here: it is the hurlbane_main library of its own.

@@ -3,6 +3,7 @@
 #include "framework/image.h"
 
 #include "framework/app_device_check.h"
+#include "framework/null_argument_check.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
 #include "host/surface.h"
@@ -121,6 +122,7 @@ qv_graphics_Image* qv_graphics_Image::Load(String path, int frameCount, int newF
 
 qv_graphics_Image* qv_graphics_Image::Cut(int x, int y, int w, int h, int frameCount, int newFlags,
                                           qv_graphics_Image* from) {
+  qv_check_NotNull(from, "qv_graphics_Image::Cut", "source image");
   source = from;
   surface = from->surface;
   width = w;
@@ -176,6 +178,7 @@ qv_graphics_Image* qv_graphics_LoadImage(String path, int frameCount, int flags)
 
 int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y) {
   if (renderDevice == nullptr) raiseImageError(kDrawImageOutsideRenderMessage);
+  qv_check_NotNull(image, "qv_graphics_DrawImage", "image");
   if (frame < 0 || frame >= image->frames.Length()) raiseImageError(kImageFrameIndexMessage);
   qv_graphics_GraphicsContext* context = graphicsContext;
   gxtkGraphics* device = context->device;

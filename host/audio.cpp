@@ -85,6 +85,8 @@ void gxtkAudio::mark_children() {
   for (Channel& channel : channels) {
     if (channel.state != 0 && !sourceStopped(channel.source) && channel.sample != nullptr) {
       gc_mark_now(channel.sample);
+    } else {
+      channel.sample = nullptr;  // let go: no reference to a collected sample stays behind
     }
   }
 }

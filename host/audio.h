@@ -37,7 +37,7 @@ class gxtkAudio : public gxtkObject {
   struct Channel {
     uint32_t source;     // OpenAL source, made on first need and kept until exit
     // The sample last played. Traced only while state != 0 and the source has not stopped
-    // (mark_children); otherwise it may already be collected, so it is read only in that case.
+    // (mark_children), which otherwise sets it to null: it is read only in that case.
     gxtkSample* sample;
     int32_t flags;       // flags of the last play
     int32_t state;       // 0 stopped, 1 playing, 2 paused: the device's own view

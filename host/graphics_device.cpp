@@ -150,6 +150,7 @@ int gxtkGraphics::Height() { return height; }
 
 int gxtkGraphics::Clear(float r, float g, float b) {
   batchCount = 0;  // primitives not yet drawn would land under the cleared colour: drop them
+  batchSurface = nullptr;
   glApi.ClearColor(r / kByteMax, g / kByteMax, b / kByteMax, 1.0f);
   glApi.Clear(kGlColorBufferBit);
   return 0;
@@ -323,6 +324,7 @@ void gxtkGraphics::BeginRender() {
   glApi.BlendFunc(kGlOne, kGlOneMinusSrcAlpha);  // colours are premultiplied by alpha
   glApi.Disable(kGlTexture2D);
   batchCount = 0;
+  batchSurface = nullptr;
 }
 
 void gxtkGraphics::Flush() {
@@ -351,6 +353,7 @@ void gxtkGraphics::Flush() {
   }
   if (surface != nullptr) glApi.Disable(kGlTexture2D);
   batchCount = 0;
+  batchSurface = nullptr;  // may be collected from now on: no reference to it stays behind
 }
 
 void gxtkGraphics::EndRender() {

@@ -73,6 +73,7 @@ class gxtkGraphics : public gxtkObject {
   BatchKind batchKind;
   int32_t batchCount;
   // Not traced and not owned: read only while batchCount > 0, when the surface is still being
-  // drawn this frame and so still reachable from the application.
+  // drawn this frame and so still reachable from the application; null whenever batchCount is 0,
+  // so that no reference to a collected surface stays behind.
   gxtkSurface* batchSurface;
 };

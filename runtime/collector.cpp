@@ -5,6 +5,7 @@
 #include "runtime/memory.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
 
 gc_object* gc_free_lists[kGcFreeListCount];
@@ -19,26 +20,31 @@ std::vector<gc_object*> gc_gray_stack;
 
 namespace {
 
-// The headers gc_allocate gave to blocks whose gc_object constructor has not run yet. The
-// constructor writes its block's header again, so a value-initialising new (which zeroes the whole
-// object before the constructors run) cannot lose the chain link or the size. More than one block
-// can be waiting: in `new Outer(new Inner)` and in a base initialiser such as `Derived() :
+// The headers gc_allocate gave to blocks whose gc_object constructor has not run yet, oldest first.
+// The constructor writes its block's header again, so a value-initialising new (which zeroes the
+// whole object before the constructors run) cannot lose the chain link or the size. More than one
+// block can be waiting: in `new Outer(new Inner)` and in a base initialiser such as `Derived() :
 // Base(new Part)`, Inner and Part are allocated and constructed after Outer's or Derived's block
-// was allocated and before its gc_object constructor runs. Entries are found by block address,
-// newest first.
+// was allocated and before its gc_object constructor runs. Nesting has no fixed bound: a recursion
+// such as `Node* build(int n) { return new Node(n > 0 ? build(n - 1) : nullptr); }` allocates every
+// level's block before any of their constructors runs. So the entries are a stack that grows, as
+// the gray stack does, to the deepest nesting seen and keeps that room: no entry is ever lost. An
+// entry leaves when its block's constructor takes it, or when the new-expression is abandoned
+// before that constructor began (operator delete).
 struct PendingHeader {
   gc_object* block;
   gc_object* chain;
   uint32_t sizeMark;
 };
+std::vector<PendingHeader> pendingHeaders;
 
-// Blocks waiting for their constructor are nested allocations inside one new-expression; eight
-// levels is far deeper than any initialiser nests. A power of two, so the ring index is a mask.
-constexpr unsigned kPendingHeaderDepth = 8;
-PendingHeader pendingHeaders[kPendingHeaderDepth];
-// Entries pushed and not yet taken; the newest is at (pendingHeaderTop - 1) % depth. Entries of
-// blocks whose construction was abandoned before it began stay below and are overwritten in turn.
-unsigned pendingHeaderTop;
+// The index of block's pending entry, searched newest first; -1 when it has none.
+std::ptrdiff_t findPending(const gc_object* block) {
+  for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(pendingHeaders.size()) - 1; i >= 0; --i) {
+    if (pendingHeaders[static_cast<size_t>(i)].block == block) return i;
+  }
+  return -1;
+}
 
 // Set while the sweep destroys an object, so that operator delete can tell a sweep's release from
 // the release of a block whose constructor threw.
@@ -58,6 +64,7 @@ void unlinkFromChain(gc_object* block) {
 // Unlinks and destroys unmarked objects, newest first, until only marked ones remain; then flips
 // the mark sense, which makes every survivor unmarked without touching it, and starts a new cycle.
 void sweep() {
+  gc_check_before_sweep();  // check builds: no survivor may refer to what is about to be freed
   gc_object** link = &gc_all_objects;
   while (gc_marked_count != gc_object_count) {
     gc_object* object = *link;
@@ -79,16 +86,14 @@ void sweep() {
 }  // namespace
 
 gc_object::gc_object() {
-  for (unsigned depth = 0; depth < kPendingHeaderDepth && depth < pendingHeaderTop; ++depth) {
-    const PendingHeader& entry = pendingHeaders[(pendingHeaderTop - 1 - depth) % kPendingHeaderDepth];
-    if (entry.block == this) {
-      chain = entry.chain;
-      sizeMark = entry.sizeMark;
-      pendingHeaderTop -= depth + 1;  // entries above it belong to abandoned constructions
-      return;
-    }
-  }
-  assert(false && "gc_object constructed in a block that gc_allocate did not hand out");
+  const std::ptrdiff_t index = findPending(this);
+  assert(index >= 0 && "gc_object constructed in a block that gc_allocate did not hand out");
+  if (index < 0) return;
+  const PendingHeader& entry = pendingHeaders[static_cast<size_t>(index)];
+  chain = entry.chain;
+  sizeMark = entry.sizeMark;
+  // Entries above it belong to constructions abandoned by a jump out of a fault.
+  pendingHeaders.resize(static_cast<size_t>(index));
 }
 
 void* gc_object::operator new(std::size_t size) {
@@ -98,8 +103,18 @@ void* gc_object::operator new(std::size_t size) {
 void gc_object::operator delete(void* block) {
   auto* object = static_cast<gc_object*>(block);
   // Outside the sweep this is the release of a block whose constructor threw; it is still on the
-  // chain, and leaving it there would hand a free block to the next sweep.
-  if (!sweepDestroying) unlinkFromChain(object);
+  // chain, and leaving it there would hand a free block to the next sweep. When the throw came
+  // before its gc_object constructor ran (from a constructor argument), the block still has its
+  // pending entry, and maybe a header a value-initialising new zeroed: the entry gives it back.
+  if (!sweepDestroying) {
+    const std::ptrdiff_t index = findPending(object);
+    if (index >= 0) {
+      object->chain = pendingHeaders[static_cast<size_t>(index)].chain;
+      object->sizeMark = pendingHeaders[static_cast<size_t>(index)].sizeMark;
+      pendingHeaders.erase(pendingHeaders.begin() + index);
+    }
+    unlinkFromChain(object);
+  }
   gc_release(object);
 }
 
@@ -126,8 +141,8 @@ __attribute__((no_sanitize("vptr"))) void* gc_allocate(std::size_t size) {
   gc_all_objects = block;
   gc_allocated_bytes += static_cast<int64_t>(blockSize);
   if (gc_allocated_bytes > gc_peak_bytes) gc_peak_bytes = gc_allocated_bytes;
-  pendingHeaders[pendingHeaderTop % kPendingHeaderDepth] = {block, block->chain, block->sizeMark};
-  pendingHeaderTop += 1;
+  gc_check_new_block(block);
+  pendingHeaders.push_back({block, block->chain, block->sizeMark});
   return block;
 }
 
@@ -171,6 +186,7 @@ void gc_collect_step() {
   } else {
     budget = gc_object_count / 10;
   }
+  budget = gc_check_step_budget(budget);  // check builds: a cycle ends within a bounded delay
   int target = gc_marked_count + budget;
   while (gc_marked_count < target) {
     if (gc_gray_stack.empty()) {

@@ -21,9 +21,13 @@
 // Not provided: finalisation order, weak references, collection at exit (objects alive at the end
 // are never destroyed), thread safety.
 //
-// A build with HURLBANE_GC_CHECK poisons what the sweep frees and holds it back from reuse, so that
-// a use of a freed object (a field mark_children forgot) raises a runtime error naming its class:
-// runtime/collector_check.h. Shipped builds compile its hooks to nothing.
+// A build with HURLBANE_GC_CHECK ends every cycle within a bounded number of steps, looks through
+// the survivors for references to the objects a sweep is about to free (a field mark_children
+// forgot) and raises a runtime error naming the holder, the field and the referred class; it also
+// poisons what the sweep frees and holds it back from reuse, so that a use the look-through could
+// not see raises a runtime error naming the freed object's class: runtime/collector_check.h.
+// Shipped builds compile its hooks to nothing. A class may state its reference fields for those
+// reports (GC_FIELDS, in runtime/collector_check.h); shipped builds ignore the statement.
 #pragma once
 
 #include <cstddef>
@@ -101,9 +105,14 @@ class gc_object {
 #ifdef HURLBANE_GC_CHECK
 #include "runtime/collector_check.h"
 #else
-// Shipped builds: the collector check's hooks (runtime/collector_check.h) compile to nothing.
+// Shipped builds: the collector check's hooks (runtime/collector_check.h) compile to nothing, and
+// so does a class's statement of its fields.
 inline void gc_check_live(const void*) {}
 inline bool gc_check_retire(gc_object*) { return false; }
+inline void gc_check_new_block(gc_object*) {}
+inline int gc_check_step_budget(int budget) { return budget; }
+inline void gc_check_before_sweep() {}
+#define GC_FIELDS(...)
 #endif
 
 // The write barrier, inline part: a bit test. The work is out of line in gc_shade_slow.

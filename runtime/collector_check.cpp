@@ -1,5 +1,5 @@
-// Collector check build only: the quarantine of freed blocks, their poisoning vtables and the
-// runtime error for a use of one.
+// Collector check build only: the search of the survivors before each sweep, the bound on a
+// cycle's steps, the quarantine of freed blocks, their poisoning vtables and the runtime errors.
 #include "runtime/collector.h"
 
 #include "runtime/runtime_error.h"
@@ -7,12 +7,14 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -76,15 +78,18 @@ const std::type_info* quarantinedType(const void* address) {
   return nullptr;
 }
 
+// The class's name as the program spells it, or kUnknownClass for null.
+std::string classNameOf(const std::type_info* type) {
+  if (type == nullptr) return kUnknownClass;
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
+  std::free(demangled);
+  return name;
+}
+
 [[noreturn]] void raiseUseAfterFree(const std::type_info* type) {
-  std::string name = kUnknownClass;
-  if (type != nullptr) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    name = status == 0 && demangled != nullptr ? demangled : type->name();
-    std::free(demangled);
-  }
-  RaiseError(String::FromChars(gc_check_report(name.c_str())));
+  RaiseError(String::FromChars(gc_check_report(classNameOf(type).c_str())));
 }
 
 // Every slot of every poisoning vtable. A virtual call passes the object in the first argument
@@ -216,4 +221,136 @@ size_t gc_check_quarantined_bytes() {
 void gc_check_set_quarantine_budget(size_t bytes) {
   quarantineBudget = bytes;
   quarantineFullSaid = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search before the sweep, and the bound on a cycle's length
+
+namespace {
+
+// Holder, place, referred class.
+constexpr char kForgottenFieldFormat[] =
+    "%s, %s, refers to an object of class %s that the collector is about to free: is that field "
+    "a gc_ptr that mark_children shades?";
+
+// Steps taken in the current cycle; full cycles since the start.
+int cycleSteps;
+long cycles;
+bool searchOn = true;
+
+// Every class statement made with GC_FIELDS, newest first; built by static constructors.
+const gc_field_table* fieldTables;
+
+// The addresses of the unmarked objects of the cycle being finished, sorted. Its room is kept from
+// cycle to cycle, so that it grows only to the largest garbage a cycle has had.
+std::vector<uintptr_t> unmarkedBlocks;
+
+bool isMarked(const gc_object* object) {
+  return static_cast<int>(object->sizeMark & kGcMarkBit) == gc_current_mark;
+}
+
+// The first field of every collected object: the header (vtable pointer, chain, sizeMark) is
+// never searched, since the chain field refers to the next live object, marked or not.
+constexpr size_t kFirstFieldOffset =
+    (sizeof(gc_object) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+
+[[noreturn]] void raiseForgottenField(const gc_object* holder, size_t offset,
+                                      const gc_object* referred) {
+  const std::string holderName = classNameOf(&typeid(*holder));
+  const std::string referredName = classNameOf(&typeid(*referred));
+  RaiseError(String::FromChars(gc_check_forgotten_report(
+      holderName.c_str(), referredName.c_str(), offset, gc_field_table::FieldAt(holder, offset))));
+}
+
+// Raises the error for the first word of holder's fields that is the address of an unmarked block.
+void searchFields(const gc_object* holder, uintptr_t lowest, uintptr_t highest) {
+  const size_t size = holder->sizeMark & kGcSizeMask;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(holder);
+  for (size_t offset = kFirstFieldOffset; offset + sizeof(uintptr_t) <= size;
+       offset += sizeof(uintptr_t)) {
+    uintptr_t word;
+    std::memcpy(&word, bytes + offset, sizeof word);
+    if (word < lowest || word > highest || word % kGcBlockAlign != 0) continue;
+    if (std::binary_search(unmarkedBlocks.begin(), unmarkedBlocks.end(), word))
+      raiseForgottenField(holder, offset, reinterpret_cast<const gc_object*>(word));
+  }
+}
+
+}  // namespace
+
+gc_field_table::gc_field_table(bool (*isClass)(const gc_object*), const gc_field* (*fields)())
+    : isClass_(isClass), fields_(fields), next_(fieldTables) {
+  fieldTables = this;
+}
+
+const char* gc_field_table::FieldAt(const gc_object* holder, size_t offset) {
+  for (const gc_field_table* table = fieldTables; table != nullptr; table = table->next_) {
+    if (!table->isClass_(holder)) continue;
+    for (const gc_field* field = table->fields_(); field->name != nullptr; ++field) {
+      if (field->offset == offset) return field->name;
+    }
+  }
+  return nullptr;
+}
+
+const char* gc_check_forgotten_report(const char* holder, const char* referred, size_t offset,
+                                      const char* field) {
+  char place[160];
+  if (field != nullptr) {
+    std::snprintf(place, sizeof place, "at byte %zu (field %.100s)", offset, field);
+  } else {
+    std::snprintf(place, sizeof place, "at byte %zu", offset);
+  }
+  static std::string report;
+  report.resize(sizeof kForgottenFieldFormat + std::strlen(holder) + std::strlen(referred) +
+                std::strlen(place));
+  const int length = std::snprintf(&report[0], report.size(), kForgottenFieldFormat, holder,
+                                   place, referred);
+  report.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return report.c_str();
+}
+
+// Zeroed so that no field left unset by its constructor holds an address left by the block's
+// previous use (a freed object's field, a vector's old storage) for the search to find.
+void gc_check_new_block(gc_object* block) {
+  const size_t size = block->sizeMark & kGcSizeMask;
+  if (size > kFirstFieldOffset)
+    std::memset(reinterpret_cast<unsigned char*>(block) + kFirstFieldOffset, 0,
+                size - kFirstFieldOffset);
+}
+
+int gc_check_step_budget(int budget) {
+  cycleSteps += 1;
+  if (cycleSteps < kGcCheckCycleSteps) return budget;
+  // Enough to mark every live object: the step then empties the gray stack and sweeps.
+  return std::max(budget, gc_object_count - gc_marked_count + 1);
+}
+
+void gc_check_before_sweep() {
+  cycleSteps = 0;
+  cycles += 1;
+  if (!searchOn) return;
+  unmarkedBlocks.clear();
+  for (const gc_object* object = gc_all_objects; object != nullptr; object = object->chain) {
+    if (!isMarked(object)) unmarkedBlocks.push_back(reinterpret_cast<uintptr_t>(object));
+  }
+  if (unmarkedBlocks.empty()) return;
+  std::sort(unmarkedBlocks.begin(), unmarkedBlocks.end());
+  const uintptr_t lowest = unmarkedBlocks.front();
+  const uintptr_t highest = unmarkedBlocks.back();
+  for (const gc_object* object = gc_all_objects; object != nullptr; object = object->chain) {
+    if (isMarked(object)) searchFields(object, lowest, highest);
+  }
+}
+
+int gc_check_cycle_steps() {
+  return cycleSteps;
+}
+
+long gc_check_cycles() {
+  return cycles;
+}
+
+void gc_check_set_search(bool on) {
+  searchOn = on;
 }

@@ -1,12 +1,16 @@
 // Test application for the collector check build: as forgotten_field, but it makes 2,000 garbage
-// objects every update and uses the forgotten field only at update 11, after tens of thousands of
-// blocks have been freed. The check build must still end the run at that use, with the runtime
-// error naming the object's class: the freed block must not have been handed out again.
+// objects every update and uses the forgotten reference only at update 11, after tens of thousands
+// of blocks have been freed. The reference is kept in a std::vector, whose storage the check's
+// search before the sweep cannot see, so only the use can be caught: the check build must end the
+// run at that use, with the runtime error naming the object's class. The freed block must not
+// have been handed out again.
 #include "framework/app.h"
 #include "host/program_entry.h"
 #include "runtime/object.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"
+
+#include <vector>
 
 // At global scope, so that the report names the class without a namespace.
 class HeavyForgottenPayload : public Object {
@@ -24,12 +28,12 @@ constexpr int kUseAtUpdate = 11;
 
 class HeavyForgetfulApp : public qv_app_App {
  public:
-  // Deliberately leaves out payload: the fault under test.
+  // Deliberately leaves out payload, which a std::vector cannot shade anyway: the fault under test.
   void mark_children() override {}
 
   int OnCreate() override {
     qv_app_SetUpdateRate(60);
-    payload = new HeavyForgottenPayload;
+    payload.push_back(new HeavyForgottenPayload);
     return 0;
   }
 
@@ -37,14 +41,14 @@ class HeavyForgetfulApp : public qv_app_App {
     for (int i = 0; i < kGarbagePerUpdate; ++i)
       new Object;
     if (++updates == kUseAtUpdate) {
-      int value = payload->Value();
+      int value = payload[0]->Value();
       RaiseError(String::FromChars(value == 7 ? "the forgotten field was used without being caught"
                                               : "the forgotten field read another object"));
     }
     return 0;
   }
 
-  gc_ptr<HeavyForgottenPayload> payload;
+  std::vector<HeavyForgottenPayload*> payload;
   int updates = 0;
 };
 

@@ -1,6 +1,7 @@
-// The collector check build (HURLBANE_GC_CHECK): freed objects are destroyed but their blocks are
-// poisoned and held back, and every way of using one stops with the runtime error naming its
-// class. In other builds this file has no tests.
+// The collector check build (HURLBANE_GC_CHECK): before a sweep, a survivor that refers to an
+// object about to be freed is named; a cycle ends within a bounded number of steps; freed objects
+// are destroyed but their blocks are poisoned and held back, and every way of using one stops with
+// the runtime error naming its class. In other builds this file has no tests.
 #include "runtime/collector.h"
 
 #include "runtime/array.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +64,10 @@ class CollectorCheck : public ::testing::Test {
     testRoots.clear();
     CollectEverything();
     CheckVictim::destroyed = 0;
+    // The search before the sweep would name the holder's forgotten fields before anything is
+    // freed; these tests are about the uses it cannot see (a reference held outside collected
+    // blocks), so it is off here.
+    gc_check_set_search(false);
     // The holder is a root; what its fields refer to is freed by the collection: the array in the
     // first cycle, the victim (shaded when it was stored) in the second.
     holder = new ForgetfulHolder;
@@ -71,6 +78,7 @@ class CollectorCheck : public ::testing::Test {
     collectTwice();
   }
   void TearDown() override {
+    gc_check_set_search(true);
     gc_check_set_quarantine_budget(kGcQuarantineBudgetBytes);
     testRoots.clear();
     CollectEverything();
@@ -201,6 +209,243 @@ TEST_F(CollectorCheck, LiveObjectsPassEveryCheck) {
   EXPECT_EQ(raisedBy([&] { EXPECT_EQ(holder->victim->Value(), 7); }), "");
   EXPECT_EQ(raisedBy([&] { gc_shade(live); }), "");
   EXPECT_EQ(live->sizeMark & kGcPoisonBit, 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search before the sweep
+
+// Holders whose mark_children forgets a field, at global scope so the report names them plainly.
+class Stated : public Object {
+ public:
+  int number = 0;
+  gc_ptr<CheckVictim> traced;
+  gc_ptr<CheckVictim> forgotten;
+  void mark_children() override { gc_shade(traced); }
+  GC_FIELDS(Stated, GC_FIELD(traced), GC_FIELD(forgotten))
+};
+
+// States nothing: the report gives the byte offset alone.
+class Unstated : public Object {
+ public:
+  gc_ptr<CheckVictim> forgotten;
+};
+
+// A plain pointer field: the store never reaches the collector, mark_children or not.
+class PlainPointer : public Object {
+ public:
+  CheckVictim* plain = nullptr;
+  GC_FIELDS(PlainPointer, GC_FIELD(plain))
+};
+
+// The forgotten field is the base's, stated by the base; the derived class states its own.
+class DerivedFromStated : public Stated {
+ public:
+  gc_ptr<CheckVictim> own;
+  void mark_children() override {
+    Stated::mark_children();
+    gc_shade(own);
+  }
+  GC_FIELDS(DerivedFromStated, GC_FIELD(own))
+};
+
+// A reference array the holder forgets: the array's own block is what is about to be freed.
+class ForgottenArray : public Object {
+ public:
+  Array<CheckVictim*> fleet{2};
+  GC_FIELDS(ForgottenArray, GC_FIELD(fleet))
+};
+
+// A holder that follows the rules, with words that are not references: numbers, a string, and
+// addresses into an object.
+class Ruly : public Object {
+ public:
+  gc_ptr<CheckVictim> victim;
+  Array<CheckVictim*> fleet{3};
+  Array<uintptr_t> numbers{4};
+  String name = String::FromChars("ruly");
+  uintptr_t interior = 0;
+  void mark_children() override {
+    gc_shade(victim);
+    gc_shade(fleet);
+    gc_shade(numbers);
+  }
+};
+
+// A field its constructor leaves unset: it holds whatever its block held before, but for the
+// check build's zeroing of new blocks. Small, so that its blocks come from a free list.
+class Unset : public Object {
+ public:
+  uintptr_t unset;
+};
+static_assert(sizeof(Unset) < kGcSmallBlockLimit, "a free-list block");
+
+namespace {
+
+std::string forgottenReport(const char* holder, size_t offset, const char* field,
+                            const char* referred) {
+  return gc_check_forgotten_report(holder, referred, offset, field);
+}
+
+size_t offsetIn(const void* holder, const void* field) {
+  return static_cast<size_t>(static_cast<const char*>(field) - static_cast<const char*>(holder));
+}
+
+// Drops every root and collects, with the search off: a reported holder is still marked in the
+// cycle its report ended, and would be reported again.
+void collectQuietly() {
+  gc_check_set_search(false);
+  testRoots.clear();
+  gc_gray_stack.clear();
+  CollectEverything();
+  gc_check_set_search(true);
+}
+
+class CollectorCheckSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    collectQuietly();
+    CheckVictim::destroyed = 0;
+  }
+  void TearDown() override { collectQuietly(); }
+};
+
+}  // namespace
+
+TEST_F(CollectorCheckSearch, ReportTextNamesHolderPlaceAndReferredClass) {
+  EXPECT_EQ(forgottenReport("Shooter", 40, "enemy", "Ship"),
+            "Shooter, at byte 40 (field enemy), refers to an object of class Ship that the "
+            "collector is about to free: is that field a gc_ptr that mark_children shades?");
+  EXPECT_EQ(forgottenReport("Shooter", 48, nullptr, "Ship"),
+            "Shooter, at byte 48, refers to an object of class Ship that the collector is about "
+            "to free: is that field a gc_ptr that mark_children shades?");
+}
+
+// Each holder is a root with a forgotten reference; collecting names it before the sweep frees
+// anything: the referred object's destructor has not run.
+TEST_F(CollectorCheckSearch, ForgottenReferenceIsNamedBeforeAnythingIsFreed) {
+  struct Case {
+    const char* name;
+    // Makes the holder, stores the forgotten reference; returns the holder and the field's offset.
+    gc_object* (*make)(size_t* offset);
+    const char* holder;
+    const char* field;  // null: not stated
+    const char* referred;
+  };
+  static const Case kCases[] = {
+      {"stated gc_ptr field",
+       [](size_t* offset) -> gc_object* {
+         auto* h = new Stated;
+         h->traced = new CheckVictim;
+         h->forgotten = new CheckVictim;
+         *offset = offsetIn(h, &h->forgotten);
+         return h;
+       },
+       "Stated", "forgotten", "CheckVictim"},
+      {"unstated gc_ptr field: the byte offset alone",
+       [](size_t* offset) -> gc_object* {
+         auto* h = new Unstated;
+         h->forgotten = new CheckVictim;
+         *offset = offsetIn(h, &h->forgotten);
+         return h;
+       },
+       "Unstated", nullptr, "CheckVictim"},
+      {"plain pointer field, never shaded",
+       [](size_t* offset) -> gc_object* {
+         auto* h = new PlainPointer;
+         h->plain = new CheckVictim;
+         *offset = offsetIn(h, &h->plain);
+         return h;
+       },
+       "PlainPointer", "plain", "CheckVictim"},
+      {"a base's field, named by the base's statement",
+       [](size_t* offset) -> gc_object* {
+         auto* h = new DerivedFromStated;
+         h->own = new CheckVictim;
+         h->forgotten = new CheckVictim;
+         *offset = offsetIn(h, &h->forgotten);
+         return h;
+       },
+       "DerivedFromStated", "forgotten", "CheckVictim"},
+      {"forgotten reference array: its block",
+       [](size_t* offset) -> gc_object* {
+         auto* h = new ForgottenArray;
+         h->fleet.Set(0, new CheckVictim);
+         *offset = offsetIn(h, &h->fleet);
+         return h;
+       },
+       "ForgottenArray", "fleet", "Array<CheckVictim*>::Rep"},
+  };
+  for (const Case& c : kCases) {
+    collectQuietly();
+    CheckVictim::destroyed = 0;
+    size_t offset = 0;
+    gc_object* holder = c.make(&offset);
+    AddRoot(holder);
+    const int freed = gc_check_quarantined();
+    std::string raised;
+    // Two cycles at most: the stored object was shaded by the store and survives the first.
+    for (int cycle = 0; cycle < 2 && raised.empty(); ++cycle)
+      raised = raisedBy([] { FinishCycle(); });
+    EXPECT_EQ(raised, forgottenReport(c.holder, offset, c.field, c.referred)) << c.name;
+    EXPECT_EQ(CheckVictim::destroyed, 0) << c.name << ": nothing freed before the report";
+    EXPECT_EQ(gc_check_quarantined(), freed) << c.name << ": no block freed";
+  }
+}
+
+// Programs that follow the rules are never reported, whatever else their blocks hold: numbers,
+// strings, addresses into objects, and what a reused block's previous object left behind.
+TEST_F(CollectorCheckSearch, RulyHoldersAreNeverReported) {
+  auto* ruly = new Ruly;
+  AddRoot(ruly);
+  for (int round = 0; round < 20; ++round) {
+    auto* doomed = new CheckVictim;  // garbage from the start: unmarked at the next sweep
+    ruly->victim = new CheckVictim;
+    ruly->fleet.Set(round % 3, new CheckVictim);
+    ruly->numbers[0] = reinterpret_cast<uintptr_t>(doomed) + 1;  // one byte in
+    ruly->numbers[1] = reinterpret_cast<uintptr_t>(doomed) + 8;  // into it, word aligned
+    ruly->numbers[2] = 12345;
+    ruly->interior = reinterpret_cast<uintptr_t>(doomed) + 8;
+    EXPECT_EQ(raisedBy([] { FinishCycle(); }), "") << "round " << round;
+  }
+  // A block handed out again: its new object's unset field must not hold the address the block's
+  // last object left there, here that of an object about to be freed.
+  auto* probe = new Unset;  // garbage: its block goes back to the free list
+  const size_t unsetOffset = offsetIn(probe, &probe->unset);
+  CollectEverything();
+  auto* doomed = new CheckVictim;
+  const size_t sizeClass = (sizeof(Unset) + kGcBlockAlign - 1) / kGcBlockAlign;
+  gc_object* next = gc_free_lists[sizeClass];
+  ASSERT_NE(next, nullptr) << "the free list holds the blocks the collections gave back";
+  const uintptr_t stale = reinterpret_cast<uintptr_t>(doomed);
+  std::memcpy(reinterpret_cast<char*>(next) + unsetOffset, &stale, sizeof stale);
+  auto* reused = new Unset;
+  ASSERT_EQ(static_cast<gc_object*>(reused), next) << "the free list's first block";
+  EXPECT_EQ(reused->unset, 0u) << "a new block's fields start zeroed";
+  AddRoot(reused);
+  EXPECT_EQ(raisedBy([] { FinishCycle(); }), "");
+}
+
+// A cycle ends within kGcCheckCycleSteps steps even when no step has a budget (fewer than ten live
+// objects, no new memory peak): an idle program's forgotten field is named within two cycles.
+TEST_F(CollectorCheckSearch, IdleCycleEndsWithinItsStepBoundAndNamesTheField) {
+  auto* holder = new Unstated;
+  holder->forgotten = new CheckVictim;
+  AddRoot(holder);
+  FinishCycle();  // a cycle begins with this step's sweep
+  ASSERT_EQ(gc_check_cycle_steps(), 0);
+  const long cyclesBefore = gc_check_cycles();
+  int steps = 0;
+  std::string raised;
+  while (raised.empty() && steps < 3 * kGcCheckCycleSteps) {
+    steps += 1;
+    raised = raisedBy([] { gc_collect_step(); });
+    if (gc_check_cycles() == cyclesBefore) {
+      EXPECT_EQ(gc_marked_count, 1) << "step " << steps << ": no budget, nothing marked";
+    }
+  }
+  EXPECT_EQ(raised, forgottenReport("Unstated", offsetIn(holder, &holder->forgotten), nullptr,
+                                    "CheckVictim"));
+  EXPECT_EQ(steps, kGcCheckCycleSteps) << "named at the end of the first cycle it could be";
 }
 
 #endif  // HURLBANE_GC_CHECK

@@ -213,6 +213,72 @@ TEST_F(Collector, BlockOfFailedConstructionLeavesTheChain) {
   EXPECT_EQ(gc_object_count, count);
 }
 
+// Holders nested depth deep, each allocated before the next one's argument is evaluated: every
+// level's block waits for its constructor at once.
+Object* nestHolders(int depth) {
+  return depth == 0 ? static_cast<Object*>(new Tracked(9)) : new Holder(nestHolders(depth - 1));
+}
+
+// Deeper than the eight waiting headers the collector once kept in a fixed ring: the zeroed outer
+// block's entry was overwritten, and in a build without asserts its header stayed zero, cutting
+// the chain of live objects there.
+constexpr int kDeepNesting = 40;
+class DeepPartBase : public Holder {
+ public:
+  DeepPartBase() : Holder(nestHolders(kDeepNesting)) {}
+};
+class DeepWithPart : public DeepPartBase {
+ public:
+  int extra;
+};
+
+TEST_F(Collector, ConstructionNestedWithoutBoundKeepsEveryHeader) {
+  const int count = gc_object_count;
+  gc_object* oldHead = gc_all_objects;
+  Holder* outer = new DeepWithPart();
+  EXPECT_EQ(blockSize(outer), (static_cast<int>(sizeof(DeepWithPart)) + 7) / 8 * 8);
+  EXPECT_EQ(outer->chain, oldHead);
+  EXPECT_EQ(gc_object_count, count + kDeepNesting + 2);
+  EXPECT_EQ(ChainLength(gc_object_count + 10), gc_object_count) << "the chain holds them all";
+  AddRoot(outer);
+  CollectEverything();
+  EXPECT_EQ(gc_object_count, count + kDeepNesting + 2) << "all reachable, all kept";
+  EXPECT_FALSE(wasDestroyed(9));
+}
+
+// A constructor argument that throws after the outer block was allocated, and zeroed by the
+// value-initialising new, and before its gc_object constructor ran: the block's header came back
+// from nowhere, so unlinking it cut the chain and releasing it used a size of 0.
+Object* throwingPart() {
+  new Tracked(4);  // made before the throw: ordinary garbage
+  throw 42;
+}
+class ThrowingPartBase : public Holder {
+ public:
+  ThrowingPartBase() : Holder(throwingPart()) {}
+};
+class ZeroedThrowingPart : public ThrowingPartBase {
+ public:
+  int extra;
+};
+
+TEST_F(Collector, ZeroedBlockAbandonedBeforeItsConstructorLeavesTheChainWhole) {
+  const int count = gc_object_count;
+  const int64_t bytes = gc_allocated_bytes;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_THROW(new ZeroedThrowingPart(), int) << "round " << round;
+  }
+  EXPECT_EQ(gc_object_count, count + 3) << "only the three parts made before the throws";
+  EXPECT_EQ(gc_allocated_bytes, bytes + 3 * blockSize(gc_all_objects));
+  EXPECT_EQ(ChainLength(gc_object_count + 10), gc_object_count) << "the chain holds live objects";
+  // No waiting header was left behind: the next objects get theirs.
+  Holder* next = new WithPart();
+  EXPECT_EQ(blockSize(next), (static_cast<int>(sizeof(WithPart)) + 7) / 8 * 8);
+  CollectEverything();
+  EXPECT_TRUE(wasDestroyed(4));
+  EXPECT_EQ(gc_object_count, count);
+}
+
 // --- Barrier and marking ---
 
 TEST_F(Collector, ShadingCountsOnlyUnmarkedObjects) {

@@ -248,10 +248,56 @@ TEST(Program, NoSoundDeviceKeepsTheSoundLibrarysLogOffStandardErrorUnlessAskedFo
   }
 }
 
-// In the collector check build, an object whose reference mark_children left out is freed and
-// poisoned; the application's next call on it ends the run with the report naming its class. So
-// too after 20,000 more objects were freed: the block once left a 16,384-block quarantine and was
-// reused, and the field read another object with nothing reported.
+// In the collector check build, a field that mark_children leaves out is named before its object
+// is freed, with the holder's class, the field's place and the referred class: under allocation
+// and use every update, and idle (no garbage, the field never used), where it must come within 60
+// updates of the store (the application ends itself with another error at update 60).
+TEST(Program, CollectorCheckNamesAForgottenFieldBeforeItsObjectIsFreed) {
+#ifndef HURLBANE_GC_CHECK
+  GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
+#endif
+  struct Case {
+    const char* app;
+    const char* holder;
+    const char* field;  // null when the class does not state its fields
+    const char* referred;
+  };
+  static const Case kCases[] = {
+      {"forgotten_field", "(anonymous namespace)::ForgetfulApp", nullptr, "ForgottenPayload"},
+      {"forgotten_field_idle", "IdleForgetfulApp", "payload", "IdleForgottenPayload"},
+  };
+  for (const Case& c : kCases) {
+    ChildResult result = Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+    const std::string head = std::string("Tavrik runtime error: ") + c.holder + ", at byte ";
+    const std::string tail = std::string(c.field != nullptr ? " (field " : "") +
+                             (c.field != nullptr ? c.field : "") + (c.field != nullptr ? ")" : "") +
+                             ", refers to an object of class " + c.referred +
+                             " that the collector is about to free: is that field a gc_ptr that "
+                             "mark_children shades?\n\n\n";
+    const std::string& out = result.out;
+    ASSERT_GT(out.size(), head.size() + tail.size()) << c.app << "\n" << out << result.err;
+    EXPECT_EQ(out.substr(0, head.size()), head) << c.app << "\n" << result.err;
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << c.app << "\n" << result.err;
+    const std::string offset = out.substr(head.size(), out.size() - head.size() - tail.size());
+    EXPECT_EQ(offset.find_first_not_of("0123456789"), std::string::npos) << c.app << ": " << out;
+    EXPECT_EQ(result.exitCode, 70) << c.app << "\n" << result.err;
+  }
+}
+
+// The guide's right example, busy (thousands of garbage objects and replaced references every
+// update, a list, an image and a sound that may be missing), runs its 600 updates and quits with
+// nothing reported: the search before each sweep sees no forgotten field in it.
+TEST(Program, CollectorCheckLetsTheRightExampleRunUnderHeavyAllocation) {
+  ChildResult result =
+      Child(appPath("right_example_heavy_allocation"), {{"ALSOFT_DRIVERS", "null"}}).Finish();
+  EXPECT_EQ(result.out.find("runtime error"), std::string::npos) << result.out << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+// Where the search cannot see a reference (here in a std::vector's storage), the object is freed
+// and poisoned; the application's next call on it ends the run with the report naming its class,
+// even after 20,000 more objects were freed: the block once left a 16,384-block quarantine and was
+// reused, and the reference read another object with nothing reported.
 TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
 #ifndef HURLBANE_GC_CHECK
   GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
@@ -261,7 +307,6 @@ TEST(Program, CollectorCheckStopsAtTheUseOfAForgottenField) {
     const char* className;
   };
   static const Case kCases[] = {
-      {"forgotten_field", "ForgottenPayload"},
       {"forgotten_field_after_heavy_allocation", "HeavyForgottenPayload"},
   };
   for (const Case& c : kCases) {

@@ -1,8 +1,8 @@
 // An application whose mark_children leaves out its one reference field, under heavy allocation:
-// 2,000 garbage objects every update keep the collector cycling, so the freed payload's block
-// would soon be reused by another object if the check let it. Built Debug against the installed
-// package, the checked engine must stop it at the first use after the free with the report naming
-// ForgottenPayload (exit status 70). Running out its update limit means the fault went unseen.
+// 2,000 garbage objects every update keep the collector cycling. Built Debug against the installed
+// package, the checked engine must stop it before the payload is freed, with the report naming
+// the application's class, the field it states with GC_FIELDS and ForgottenPayload (exit status
+// 70). Running out its update limit means the fault went unseen.
 #include "framework/app.h"
 #include "framework/app_window.h"
 #include "runtime/object.h"
@@ -47,6 +47,9 @@ class ForgetfulApp : public qv_app_App {
  private:
   gc_ptr<ForgottenPayload> payload;
   int updates = 0;
+
+ public:
+  GC_FIELDS(ForgetfulApp, GC_FIELD(payload))
 };
 
 }  // namespace
