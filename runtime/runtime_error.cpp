@@ -11,6 +11,7 @@
 
 const char* currentPosition = "";
 void (*errorStackCapture)(bool inFaultHandler) = nullptr;
+const FaultReportHooks* faultReportHooks = nullptr;
 std::vector<const char*> positionStack;
 
 namespace {
@@ -62,15 +63,19 @@ stack_t previousFaultStack;
 // less and takes the handling it had before (by default it ends the process). Jumping out of the
 // interrupted code instead could abandon the window system's code with its lock held.
 uint32_t faultCodeFor(int signal, const siginfo_t* info) {
-  if (info->si_code <= 0) return 0;
-  if (signal == SIGSEGV || signal == SIGBUS) return kAccessViolationCode;
-  if (signal == SIGFPE && info->si_code == FPE_INTDIV) return kIntegerDivideByZeroCode;
+  if (info->si_code <= 0)
+    return 0;
+  if (signal == SIGSEGV || signal == SIGBUS)
+    return kAccessViolationCode;
+  if (signal == SIGFPE && info->si_code == FPE_INTDIV)
+    return kIntegerDivideByZeroCode;
   return 0;
 }
 
 int signalIndex(int signal) {
   for (int i = 0; i < kFaultSignalCount; ++i) {
-    if (kFaultSignals[i] == signal) return i;
+    if (kFaultSignals[i] == signal)
+      return i;
   }
   return -1;
 }
@@ -78,18 +83,23 @@ int signalIndex(int signal) {
 // Runs on the faulting thread's stack, in the middle of the guarded routine. It only records the
 // code and jumps: throwing from a signal handler is not allowed, so RunGuarded throws after the
 // jump. sigsetjmp saved the signal mask, so the jump also unblocks the signal for the next fault.
-void onFault(int signal, siginfo_t* info, void*) {
+void onFault(int signal, siginfo_t* info, void* context) {
   uint32_t code = faultCodeFor(signal, info);
   if (code == 0 || innermostGuard == nullptr || !pthread_equal(pthread_self(), guardedThread)) {
     // Not ours: the previous handler takes this signal from now on. A real fault happens again
     // when its instruction re-runs after this return; a signal that was sent must be sent again.
     int index = signalIndex(signal);
-    if (index >= 0) sigaction(signal, &previousActions[index], nullptr);
-    if (info->si_code <= 0) raise(signal);
+    if (index >= 0)
+      sigaction(signal, &previousActions[index], nullptr);
+    if (info->si_code <= 0)
+      raise(signal);
     return;
   }
-  if (errorStackCapture != nullptr)
+  if (faultReportHooks != nullptr) {
+    faultReportHooks->report(FaultMessage(code), context);
+  } else if (errorStackCapture != nullptr) {
     errorStackCapture(true);
+  }
   pendingFaultCode = code;
   siglongjmp(innermostGuard->resume, 1);
 }
@@ -99,11 +109,13 @@ void installHandlers() {
   action.sa_sigaction = onFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &action, &previousActions[i]);
+  for (int i = 0; i < kFaultSignalCount; ++i)
+    sigaction(kFaultSignals[i], &action, &previousActions[i]);
 }
 
 void restoreHandlers() {
-  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+  for (int i = 0; i < kFaultSignalCount; ++i)
+    sigaction(kFaultSignals[i], &previousActions[i], nullptr);
 }
 
 // A web build has no signal stacks (nor processor signals): both are left out there.
@@ -141,6 +153,32 @@ void leaveGuard(GuardFrame* frame) {
   }
 }
 
+// A running guard, left when its RunGuarded call ends by any way. A destructor rather than a
+// catch-all: an exception that nothing catches then reaches std::terminate where it was thrown,
+// with its stack still there to be reported, instead of at a rethrow here.
+struct GuardScope {
+  GuardFrame frame;
+  bool left = false;
+  GuardScope() { enterGuard(&frame); }
+  ~GuardScope() { Leave(); }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+  void Leave() {
+    if (!left)
+      leaveGuard(&frame);
+    left = true;
+  }
+};
+
+// Appends text to buffer at length, keeping within size; returns the new full length.
+size_t appendText(char* buffer, size_t size, size_t length, const char* text) {
+  for (; *text != '\0'; ++text, ++length) {
+    if (length < size)
+      buffer[length] = *text;
+  }
+  return length;
+}
+
 }  // namespace
 
 void RaiseError(String message) {
@@ -150,23 +188,16 @@ void RaiseError(String message) {
 }
 
 int RunGuarded(int (*routine)()) {
-  GuardFrame frame;
-  enterGuard(&frame);
-  if (sigsetjmp(frame.resume, 1) != 0) {
-    leaveGuard(&frame);
+  GuardScope scope;
+  if (sigsetjmp(scope.frame.resume, 1) != 0) {
+    scope.Leave();
     const char* message = FaultMessage(pendingFaultCode);
+    if (faultReportHooks != nullptr)
+      faultReportHooks->finish(message);
     std::puts(message);
     throw message;
   }
-  int result;
-  try {
-    result = routine();
-  } catch (...) {
-    leaveGuard(&frame);
-    throw;
-  }
-  leaveGuard(&frame);
-  return result;
+  return routine();
 }
 
 const char* FaultMessage(uint32_t exceptionCode) {
@@ -180,7 +211,9 @@ const char* FaultMessage(uint32_t exceptionCode) {
   }
 }
 
-void PushPosition() { positionStack.push_back(currentPosition); }
+void PushPosition() {
+  positionStack.push_back(currentPosition);
+}
 
 void PopPosition() {
   assert(!positionStack.empty() && "PopPosition without a matching PushPosition");
@@ -199,7 +232,21 @@ String StackTraceText() {
   return text;
 }
 
+size_t FormatRuntimeErrorReport(const char* message, char* buffer, size_t size) {
+  size_t length = appendText(buffer, size, 0, kReportPrefix);
+  length = appendText(buffer, size, length, message);
+  length = appendText(buffer, size, length, kLineEnd);
+  // StackTraceText's lines, read in place: the current position, then the stack innermost first.
+  length = appendText(buffer, size, length, currentPosition);
+  length = appendText(buffer, size, length, kLineEnd);
+  for (size_t i = positionStack.size(); i > 0; --i) {
+    length = appendText(buffer, size, length, positionStack[i - 1]);
+    length = appendText(buffer, size, length, kLineEnd);
+  }
+  return appendText(buffer, size, length, kLineEnd);
+}
+
 String RuntimeErrorReport(const char* message) {
-  return String::FromChars(kReportPrefix) + String::FromChars(message) + String::FromChars(kLineEnd) +
-         StackTraceText();
+  return String::FromChars(kReportPrefix) + String::FromChars(message) +
+         String::FromChars(kLineEnd) + StackTraceText();
 }
