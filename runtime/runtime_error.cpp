@@ -63,19 +63,15 @@ stack_t previousFaultStack;
 // less and takes the handling it had before (by default it ends the process). Jumping out of the
 // interrupted code instead could abandon the window system's code with its lock held.
 uint32_t faultCodeFor(int signal, const siginfo_t* info) {
-  if (info->si_code <= 0)
-    return 0;
-  if (signal == SIGSEGV || signal == SIGBUS)
-    return kAccessViolationCode;
-  if (signal == SIGFPE && info->si_code == FPE_INTDIV)
-    return kIntegerDivideByZeroCode;
+  if (info->si_code <= 0) return 0;
+  if (signal == SIGSEGV || signal == SIGBUS) return kAccessViolationCode;
+  if (signal == SIGFPE && info->si_code == FPE_INTDIV) return kIntegerDivideByZeroCode;
   return 0;
 }
 
 int signalIndex(int signal) {
   for (int i = 0; i < kFaultSignalCount; ++i) {
-    if (kFaultSignals[i] == signal)
-      return i;
+    if (kFaultSignals[i] == signal) return i;
   }
   return -1;
 }
@@ -89,10 +85,8 @@ void onFault(int signal, siginfo_t* info, void* context) {
     // Not ours: the previous handler takes this signal from now on. A real fault happens again
     // when its instruction re-runs after this return; a signal that was sent must be sent again.
     int index = signalIndex(signal);
-    if (index >= 0)
-      sigaction(signal, &previousActions[index], nullptr);
-    if (info->si_code <= 0)
-      raise(signal);
+    if (index >= 0) sigaction(signal, &previousActions[index], nullptr);
+    if (info->si_code <= 0) raise(signal);
     return;
   }
   if (faultReportHooks != nullptr) {
@@ -109,13 +103,11 @@ void installHandlers() {
   action.sa_sigaction = onFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kFaultSignalCount; ++i)
-    sigaction(kFaultSignals[i], &action, &previousActions[i]);
+  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &action, &previousActions[i]);
 }
 
 void restoreHandlers() {
-  for (int i = 0; i < kFaultSignalCount; ++i)
-    sigaction(kFaultSignals[i], &previousActions[i], nullptr);
+  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &previousActions[i], nullptr);
 }
 
 // A web build has no signal stacks (nor processor signals): both are left out there.
@@ -164,8 +156,7 @@ struct GuardScope {
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
   void Leave() {
-    if (!left)
-      leaveGuard(&frame);
+    if (!left) leaveGuard(&frame);
     left = true;
   }
 };
@@ -173,8 +164,7 @@ struct GuardScope {
 // Appends text to buffer at length, keeping within size; returns the new full length.
 size_t appendText(char* buffer, size_t size, size_t length, const char* text) {
   for (; *text != '\0'; ++text, ++length) {
-    if (length < size)
-      buffer[length] = *text;
+    if (length < size) buffer[length] = *text;
   }
   return length;
 }
@@ -192,8 +182,7 @@ int RunGuarded(int (*routine)()) {
   if (sigsetjmp(scope.frame.resume, 1) != 0) {
     scope.Leave();
     const char* message = FaultMessage(pendingFaultCode);
-    if (faultReportHooks != nullptr)
-      faultReportHooks->finish(message);
+    if (faultReportHooks != nullptr) faultReportHooks->finish(message);
     std::puts(message);
     throw message;
   }
@@ -211,9 +200,7 @@ const char* FaultMessage(uint32_t exceptionCode) {
   }
 }
 
-void PushPosition() {
-  positionStack.push_back(currentPosition);
-}
+void PushPosition() { positionStack.push_back(currentPosition); }
 
 void PopPosition() {
   assert(!positionStack.empty() && "PopPosition without a matching PushPosition");
@@ -247,6 +234,6 @@ size_t FormatRuntimeErrorReport(const char* message, char* buffer, size_t size) 
 }
 
 String RuntimeErrorReport(const char* message) {
-  return String::FromChars(kReportPrefix) + String::FromChars(message) +
-         String::FromChars(kLineEnd) + StackTraceText();
+  return String::FromChars(kReportPrefix) + String::FromChars(message) + String::FromChars(kLineEnd) +
+         StackTraceText();
 }
