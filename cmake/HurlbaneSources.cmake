@@ -62,6 +62,7 @@ set(HURLBANE_STEP_TIMING_SOURCES host/step_timing.cpp)
 # directory, and the call stack of a runtime error read with elfutils.
 set(HURLBANE_DESKTOP_HOST_SOURCES
   host/desktop/gl_api.cpp
+  host/desktop/fault_report.cpp
   host/desktop/glfw_platform.cpp
   host/desktop/stack_trace.cpp
   host/desktop/state_file_store.cpp)

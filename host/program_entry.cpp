@@ -71,6 +71,7 @@ int runApplication() {
     RunGuarded(AppMain);
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
   } catch (const char* message) {
+    BoundErrorReport(kRuntimeErrorExitCode);
     WriteRuntimeErrorReport(message);
     return kRuntimeErrorExitCode;
   }
@@ -83,6 +84,7 @@ int RunProgram(int /*argc*/, char** /*argv*/) {
   // Each message leaves at its newline, in order with the window system's reports on standard
   // error, and is not lost if the process is killed later.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  ArmFatalErrorReports(kRuntimeErrorExitCode);
   mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
   mallopt(M_MMAP_THRESHOLD, kHeapMappedBytes);
   OpenPlatformWindow(appWindow.title, appWindow.width, appWindow.height);

@@ -11,6 +11,7 @@
 
 const char* currentPosition = "";
 void (*errorStackCapture)(bool inFaultHandler) = nullptr;
+const FaultReportHooks* faultReportHooks = nullptr;
 std::vector<const char*> positionStack;
 
 namespace {
@@ -78,7 +79,7 @@ int signalIndex(int signal) {
 // Runs on the faulting thread's stack, in the middle of the guarded routine. It only records the
 // code and jumps: throwing from a signal handler is not allowed, so RunGuarded throws after the
 // jump. sigsetjmp saved the signal mask, so the jump also unblocks the signal for the next fault.
-void onFault(int signal, siginfo_t* info, void*) {
+void onFault(int signal, siginfo_t* info, void* context) {
   uint32_t code = faultCodeFor(signal, info);
   if (code == 0 || innermostGuard == nullptr || !pthread_equal(pthread_self(), guardedThread)) {
     // Not ours: the previous handler takes this signal from now on. A real fault happens again
@@ -88,8 +89,11 @@ void onFault(int signal, siginfo_t* info, void*) {
     if (info->si_code <= 0) raise(signal);
     return;
   }
-  if (errorStackCapture != nullptr)
+  if (faultReportHooks != nullptr) {
+    faultReportHooks->report(FaultMessage(code), context);
+  } else if (errorStackCapture != nullptr) {
     errorStackCapture(true);
+  }
   pendingFaultCode = code;
   siglongjmp(innermostGuard->resume, 1);
 }
@@ -141,6 +145,30 @@ void leaveGuard(GuardFrame* frame) {
   }
 }
 
+// A running guard, left when its RunGuarded call ends by any way. A destructor rather than a
+// catch-all: an exception that nothing catches then reaches std::terminate where it was thrown,
+// with its stack still there to be reported, instead of at a rethrow here.
+struct GuardScope {
+  GuardFrame frame;
+  bool left = false;
+  GuardScope() { enterGuard(&frame); }
+  ~GuardScope() { Leave(); }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+  void Leave() {
+    if (!left) leaveGuard(&frame);
+    left = true;
+  }
+};
+
+// Appends text to buffer at length, keeping within size; returns the new full length.
+size_t appendText(char* buffer, size_t size, size_t length, const char* text) {
+  for (; *text != '\0'; ++text, ++length) {
+    if (length < size) buffer[length] = *text;
+  }
+  return length;
+}
+
 }  // namespace
 
 void RaiseError(String message) {
@@ -150,23 +178,15 @@ void RaiseError(String message) {
 }
 
 int RunGuarded(int (*routine)()) {
-  GuardFrame frame;
-  enterGuard(&frame);
-  if (sigsetjmp(frame.resume, 1) != 0) {
-    leaveGuard(&frame);
+  GuardScope scope;
+  if (sigsetjmp(scope.frame.resume, 1) != 0) {
+    scope.Leave();
     const char* message = FaultMessage(pendingFaultCode);
+    if (faultReportHooks != nullptr) faultReportHooks->finish(message);
     std::puts(message);
     throw message;
   }
-  int result;
-  try {
-    result = routine();
-  } catch (...) {
-    leaveGuard(&frame);
-    throw;
-  }
-  leaveGuard(&frame);
-  return result;
+  return routine();
 }
 
 const char* FaultMessage(uint32_t exceptionCode) {
@@ -197,6 +217,20 @@ String StackTraceText() {
   }
   PopPosition();
   return text;
+}
+
+size_t FormatRuntimeErrorReport(const char* message, char* buffer, size_t size) {
+  size_t length = appendText(buffer, size, 0, kReportPrefix);
+  length = appendText(buffer, size, length, message);
+  length = appendText(buffer, size, length, kLineEnd);
+  // StackTraceText's lines, read in place: the current position, then the stack innermost first.
+  length = appendText(buffer, size, length, currentPosition);
+  length = appendText(buffer, size, length, kLineEnd);
+  for (size_t i = positionStack.size(); i > 0; --i) {
+    length = appendText(buffer, size, length, positionStack[i - 1]);
+    length = appendText(buffer, size, length, kLineEnd);
+  }
+  return appendText(buffer, size, length, kLineEnd);
 }
 
 String RuntimeErrorReport(const char* message) {

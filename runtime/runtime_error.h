@@ -18,6 +18,12 @@
 // invalid access. Before anything is unwound, RaiseError and the fault handler call
 // errorStackCapture, which the host sets to record the call stack of the error.
 //
+// After a fault the heap, its lock and the faulting stack may all be broken (a fault inside malloc
+// leaves the allocator's lock held), so a program cannot count on the throw, which allocates, nor
+// on the unwinding. A program that wants its report whatever state it is in sets faultReportHooks:
+// the handler then has the report written at once, and RunGuarded ends the process instead of
+// throwing.
+//
 // The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
 // reported as "Integer divide by zero" too: better than the crash it would otherwise be. (In a web
 // build INT_MIN / -1 traps the same way, but INT_MIN % -1 gives 0.)
@@ -41,6 +47,24 @@ constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094u;
 // signal frame lie above the faulting one), on the handler's own stack, where it may not allocate
 // or take locks that the faulting code could hold.
 extern void (*errorStackCapture)(bool inFaultHandler);
+
+// Takes over the report of a converted fault from RunGuarded; null (the default): RunGuarded writes
+// the bare message with puts and throws it. Program entry sets it for the whole run.
+struct FaultReportHooks {
+  // Called in the fault handler, on the handler's own stack, before the jump back into RunGuarded,
+  // with the fault's message and the signal's context (a ucontext_t*). Writes the report at once and
+  // keeps the call stack; may neither allocate nor take a lock the faulting code could hold.
+  void (*report)(const char* message, void* signalContext);
+  // Called by RunGuarded after the jump, on the guarded thread's stack, in place of the throw:
+  // writes what is left of the report and ends the process. Does not return.
+  void (*finish)(const char* message);
+};
+extern const FaultReportHooks* faultReportHooks;
+
+// The bytes program entry writes for a caught runtime error with this message: the report
+// (RuntimeErrorReport) and the newline puts adds. Built without allocating, for the fault handler;
+// writes at most size bytes (with no terminating NUL) into buffer and returns the full length.
+size_t FormatRuntimeErrorReport(const char* message, char* buffer, size_t size);
 
 // Calls routine and returns its result; a fault with a FaultMessage becomes a runtime error.
 // Guards nest: a fault goes to the innermost guard that is running.

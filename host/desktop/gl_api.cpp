@@ -21,8 +21,7 @@ static_assert(kGlColorBufferBit == GL_COLOR_BUFFER_BIT);
 static_assert(kGlTextureMagFilter == GL_TEXTURE_MAG_FILTER &&
               kGlTextureMinFilter == GL_TEXTURE_MIN_FILTER &&
               kGlTextureWrapS == GL_TEXTURE_WRAP_S && kGlTextureWrapT == GL_TEXTURE_WRAP_T &&
-              kGlLinear == GL_LINEAR &&
-              kGlClampToEdge == GL_CLAMP_TO_EDGE);
+              kGlLinear == GL_LINEAR && kGlClampToEdge == GL_CLAMP_TO_EDGE);
 static_assert(kGlLuminance == GL_LUMINANCE && kGlLuminanceAlpha == GL_LUMINANCE_ALPHA &&
               kGlRgb == GL_RGB && kGlRgba == GL_RGBA);
 static_assert(kGlUnpackAlignment == GL_UNPACK_ALIGNMENT);
@@ -33,34 +32,17 @@ static_assert(kGlNoError == GL_NO_ERROR && kGlInvalidEnum == GL_INVALID_ENUM &&
 // declares here, so a mismatch fails to compile instead of passing arguments wrongly. The order
 // is the order of the fields. Being constexpr, both tables are filled before any code runs.
 constexpr GlApi realGlApi = {
-    glViewport,
-    glMatrixMode,
-    glLoadIdentity,
-    glOrtho,
-    glEnableClientState,
-    glVertexPointer,
-    glTexCoordPointer,
-    glColorPointer,
-    glEnable,
-    glDisable,
-    glBlendFunc,
-    glBindTexture,
-    glDrawArrays,
-    glDrawElements,
-    glClearColor,
-    glClear,
-    glScissor,
-    glGenTextures,
-    glDeleteTextures,
-    glTexParameteri,
-    glTexImage2D,
-    glTexSubImage2D,
-    glGetError,
-    glPixelStorei,
+    glViewport,      glMatrixMode,      glLoadIdentity, glOrtho,          glEnableClientState,
+    glVertexPointer, glTexCoordPointer, glColorPointer, glEnable,         glDisable,
+    glBlendFunc,     glBindTexture,     glDrawArrays,   glDrawElements,   glClearColor,
+    glClear,         glScissor,         glGenTextures,  glDeleteTextures, glTexParameteri,
+    glTexImage2D,    glTexSubImage2D,   glGetError,     glPixelStorei,
 };
 
 }  // namespace
 
 GlApi glApi = realGlApi;
 
-const GlApi& RealGlApi() { return realGlApi; }
+const GlApi& RealGlApi() {
+  return realGlApi;
+}

@@ -36,10 +36,13 @@ constexpr long kNanosPerSecond = 1000000000L;
 // ---------------------------------------------------------------------------------------------
 // Window callbacks: they run only inside glfwPollEvents and glfwWaitEvents, between events.
 
-gxtkInput* callbackInput() { return hostApp != nullptr ? hostApp->input : nullptr; }
+gxtkInput* callbackInput() {
+  return hostApp != nullptr ? hostApp->input : nullptr;
+}
 
 void onKey(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) {
-  if (gxtkInput* input = callbackInput()) input->OnKeyEvent(key, action);
+  if (gxtkInput* input = callbackInput())
+    input->OnKeyEvent(key, action);
 }
 
 // GLFW 3 reports characters without an action; every one is a press (held keys repeat).
@@ -50,7 +53,8 @@ void onChar(GLFWwindow*, unsigned int codepoint) {
 }
 
 void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
-  if (gxtkInput* input = callbackInput()) input->OnMouseButtonEvent(button, action);
+  if (gxtkInput* input = callbackInput())
+    input->OnMouseButtonEvent(button, action);
 }
 
 // Focus, size and cursor changes arrive as events, like key events, and the platform keeps what
@@ -74,7 +78,8 @@ class GlfwPlatform : public HostPlatform {
   // signal that interrupts the sleep neither shortens nor stretches it. Events are not touched:
   // they wait for the next poll.
   void Sleep(double seconds) override {
-    if (!(seconds > 0)) return;
+    if (!(seconds > 0))
+      return;
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     double whole = std::floor(seconds);
@@ -122,7 +127,8 @@ class GlfwPlatform : public HostPlatform {
   bool MousePosition(int* x, int* y) override {
     *x = 0;
     *y = 0;
-    if (!WindowOpen()) return false;
+    if (!WindowOpen())
+      return false;
     *x = static_cast<int>(cursorX);
     *y = static_cast<int>(cursorY);
     return true;
@@ -131,7 +137,8 @@ class GlfwPlatform : public HostPlatform {
   int JoystickAxes(float* axes, int max) override {
     int count = 0;
     const float* values = glfwGetJoystickAxes(GLFW_JOYSTICK_1, &count);
-    if (values == nullptr) return 0;
+    if (values == nullptr)
+      return 0;
     std::copy(values, values + std::min(count, max), axes);
     return count;
   }
@@ -139,7 +146,8 @@ class GlfwPlatform : public HostPlatform {
   int JoystickButtons(unsigned char* pressed, int max) override {
     int count = 0;
     const unsigned char* values = glfwGetJoystickButtons(GLFW_JOYSTICK_1, &count);
-    if (values == nullptr) return 0;
+    if (values == nullptr)
+      return 0;
     std::copy(values, values + std::min(count, max), pressed);
     return count;
   }
@@ -162,7 +170,9 @@ class GlfwPlatform : public HostPlatform {
 
 GlfwPlatform glfwPlatform;
 
-void onFocus(GLFWwindow*, int isFocused) { glfwPlatform.focused = isFocused != 0; }
+void onFocus(GLFWwindow*, int isFocused) {
+  glfwPlatform.focused = isFocused != 0;
+}
 
 void onWindowSize(GLFWwindow*, int width, int height) {
   glfwPlatform.clientWidth = width;
@@ -244,5 +254,6 @@ void InstallGlfwPlatform(GLFWwindow* window) {
 }
 
 void RequestWindowClose() {
-  if (glfwPlatform.window != nullptr) glfwSetWindowShouldClose(glfwPlatform.window, GLFW_TRUE);
+  if (glfwPlatform.window != nullptr)
+    glfwSetWindowShouldClose(glfwPlatform.window, GLFW_TRUE);
 }

@@ -273,7 +273,8 @@ bool removeIfLeftover(int folder, const std::string& name) {
     return false;
   int fd = openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
+    if (errno == ENOENT)
+      return true;
     return (errno == EACCES || errno == ELOOP) && unlinkat(folder, name.c_str(), 0) == 0;
   }
   bool leftover = flock(fd, LOCK_EX | LOCK_NB) == 0 && nameIsFile(folder, name, fd);
@@ -340,7 +341,8 @@ bool writeAndClose(int fd, String state) {
 // Makes a rename in folder survive a power cut. A failure here does not undo the save.
 void syncFolder(int folder) {
   int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   fsync(fd);
   close(fd);
 }
@@ -349,7 +351,8 @@ void syncFolder(int folder) {
 int saveInPlace(const StatePlace& place, String state) {
   int fd = openat(place.folder.Get(), place.name.c_str(),
                   O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, kStateFileMode);
-  if (fd < 0) return kSaveCannotWrite;
+  if (fd < 0)
+    return kSaveCannotWrite;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
     close(fd);
@@ -402,7 +405,8 @@ String LoadStateText() {
 }
 
 int SaveStateText(String state) {
-  if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
+  if (!TextFitsFileKind(state, FileKind::Text))
+    return kSaveCannotWrite;
   StatePlace place;
   if (!findStatePlace(&place, true))
     return kSaveCannotWrite;

@@ -165,3 +165,9 @@ void WriteRuntimeErrorReport(const char* message) {
   std::fflush(stderr);
   showReportOnPage(report.ToCString(), stack.c_str());
 }
+
+// A page ends with no process to end: a trap abandons the program's frames up to the browser,
+// whose script reports it (host/web/fault_report.cpp), and nothing there can hang.
+void ArmFatalErrorReports(int /*exitCode*/) {}
+
+void BoundErrorReport(int /*exitCode*/) {}

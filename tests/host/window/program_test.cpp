@@ -1,118 +1,20 @@
 // Whole programs as child processes on the virtual display: standard output, exit codes, the
 // window seen from outside with xdotool, audio start-up with and without a sound device.
+#include "tests/support/child_process.h"
 #include "tests/support/shell_command.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Seconds a child may run before the test kills it: a guard against a hang, not a measurement.
-constexpr int kChildGuardSeconds = 120;
-
-struct ChildResult {
-  std::string out;
-  std::string err;
-  int exitCode = -1000;  // -signal number when the child was killed by a signal
-};
-
-// Environment changes for a child: a value sets the variable, nullptr removes it.
-using EnvChanges = std::map<std::string, const char*>;
-
-class Child {
- public:
-  Child(const std::string& program, const EnvChanges& env) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) {
-        if (value != nullptr) {
-          setenv(name.c_str(), value, 1);
-        } else {
-          unsetenv(name.c_str());
-        }
-      }
-      dup2(outPipe[1], STDOUT_FILENO);
-      dup2(errPipe[1], STDERR_FILENO);
-      close(outPipe[0]);
-      close(errPipe[0]);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    fds_[0] = {outPipe[0], POLLIN, 0};
-    fds_[1] = {errPipe[0], POLLIN, 0};
-  }
-
-  pid_t Pid() const { return pid_; }
-  const std::string& Out() const { return result_.out; }
-
-  // Reads standard output until it contains text; false when the child ended (or the guard ran
-  // out) first.
-  bool WaitForOutput(const std::string& text) {
-    while (result_.out.find(text) == std::string::npos) {
-      if (fds_[0].fd < 0 || !Pump()) return result_.out.find(text) != std::string::npos;
-    }
-    return true;
-  }
-
-  // Reads both outputs to their ends and reaps the child.
-  ChildResult Finish() {
-    while (fds_[0].fd >= 0 || fds_[1].fd >= 0) {
-      if (!Pump()) kill(pid_, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return result_;
-  }
-
- private:
-  // Waits for output on either pipe and appends what arrives; false once the guard has run out.
-  bool Pump() {
-    constexpr int kPollMs = 100;
-    while (true) {
-      int ready = poll(fds_, 2, kPollMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) {
-        waitedMs_ += kPollMs;
-        if (waitedMs_ > kChildGuardSeconds * 1000) return false;
-        continue;
-      }
-      std::string* sinks[2] = {&result_.out, &result_.err};
-      for (int i = 0; i < 2; ++i) {
-        if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
-        char buffer[4096];
-        ssize_t n = read(fds_[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<size_t>(n));
-        } else {
-          close(fds_[i].fd);
-          fds_[i].fd = -1;
-        }
-      }
-      return true;
-    }
-  }
-
-  pid_t pid_ = -1;
-  pollfd fds_[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
-  int waitedMs_ = 0;
-  ChildResult result_;
-};
 
 std::string appPath(const std::string& name) {
   return std::string(HURLBANE_TEST_APPS_DIR) + "/app_" + name;
