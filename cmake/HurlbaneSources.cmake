@@ -51,6 +51,8 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/image_formats.cpp
   host/input.cpp
   host/load_failure.cpp
+  host/music_stream.cpp
+  host/ogg_decoder.cpp
   host/program_entry.cpp
   host/regular_file.cpp
   host/sound_log.cpp

@@ -21,6 +21,9 @@ int (*hostRunLoop)() = nullptr;
 namespace {
 
 constexpr double kMillisPerSecond = 1000;
+// Without an update rate the loop waits for window events; while music streams it wakes at least
+// this often (seconds) to refill the music's queue, far within the second of music queued.
+constexpr double kMusicRefillWait = 0.1;
 
 int runHostApp() {
   hostApp->Run();
@@ -147,7 +150,8 @@ void gxtkApp::Resume() {
 // One pass per iteration. A pass that changes activation does only that. With a rate, a pass
 // either sleeps to the next tick or polls events, runs the due updates (at most
 // kMaxCatchUpUpdates, after which the backlog is dropped) and renders once. With rate 0 a pass
-// renders and blocks until the next window event.
+// renders and blocks until the next window event (or, while music streams, for at most
+// kMusicRefillWait). Every pass that polls events refills streamed music.
 void gxtkApp::Run() {
   hostPlatform->InstallCallbacks();
   PerformCreate();
@@ -165,7 +169,14 @@ void gxtkApp::Run() {
     }
     if (updateRate == 0) {
       PerformRender();
-      hostPlatform->WaitEvents();
+      // Streamed music cannot wait for the next window event: its queue would run dry.
+      if (audio->MusicStreaming()) {
+        hostPlatform->Sleep(kMusicRefillWait);
+        hostPlatform->PollEvents();
+      } else {
+        hostPlatform->WaitEvents();
+      }
+      audio->Update();
       continue;
     }
     double now = hostPlatform->Time();
@@ -174,6 +185,7 @@ void gxtkApp::Run() {
       continue;
     }
     hostPlatform->PollEvents();
+    audio->Update();
     for (int caughtUp = 0;;) {
       nextUpdate += updatePeriod;
       PerformUpdate();

@@ -7,7 +7,8 @@
 //
 // Timing: updates come at updateRate per second with at most 7 catch-up updates per rendered frame
 // (then the backlog is dropped); one render per pass that ran updates; the loop sleeps when ahead.
-// Rate 0 renders once per window event. The window system is reached only through hostPlatform.
+// Rate 0 renders once per window event (and at least every tenth of a second while music
+// streams). The window system is reached only through hostPlatform.
 #pragma once
 
 #include "runtime/object.h"

@@ -1,17 +1,22 @@
 // gxtkAudio and gxtkSample: the 33 channels over OpenAL sources, sample loading into OpenAL
-// buffers, and the queue of buffers given up by discarded samples that are deleted once free.
+// buffers, the queue of buffers given up by discarded samples that are deleted once free, and
+// the music channel's stream.
 #include "host/audio.h"
 
 #include "host/data_file.h"
 #include "host/load_failure.h"
+#include "host/ogg_decoder.h"
 #include "host/wav_loader.h"
 #include "runtime/runtime_error.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 std::vector<uint32_t> discardedBuffers;
 
@@ -41,6 +46,46 @@ ALenum alFormatOf(WavFormat format) {
     case WavFormat::Stereo16: return AL_FORMAT_STEREO16;
   }
   return AL_FORMAT_MONO8;
+}
+
+enum class SoundFormat { Wav, Ogg };
+
+bool nameEndsInOgg(String path) {
+  std::string name = path.ToUtf8();
+  static const char kOgg[] = ".ogg";
+  constexpr size_t kLength = sizeof kOgg - 1;
+  if (name.size() < kLength) return false;
+  for (size_t i = 0; i < kLength; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - kLength + i])) != kOgg[i])
+      return false;
+  }
+  return true;
+}
+
+// A file's first bytes say what it is; a file that is neither Ogg nor RIFF is judged by its name,
+// so that its failure line speaks of the format that was meant. The file is left at its start.
+SoundFormat soundFormatOf(std::FILE* file, String path) {
+  unsigned char head[4];
+  size_t got = std::fread(head, 1, sizeof head, file);
+  std::rewind(file);
+  if (StartsLikeOgg(head, got)) return SoundFormat::Ogg;
+  if (got == sizeof head && std::memcmp(head, "RIFF", sizeof head) == 0) return SoundFormat::Wav;
+  return nameEndsInOgg(path) ? SoundFormat::Ogg : SoundFormat::Wav;
+}
+
+bool rateFits(uint32_t rate) { return rate >= kSmallestSampleRate && rate <= kLargestSampleRate; }
+
+void reportRate(String path, uint32_t rate) {
+  char reason[kRateReasonSize];
+  std::snprintf(reason, sizeof reason, "an invalid sample rate of %lu",
+                static_cast<unsigned long>(rate));
+  ReportLoadFailure("sound", path, reason);
+}
+
+// OpenAL could not make a buffer: without a sound device the program runs silently, and the line
+// says so instead of blaming the file.
+const char* noBufferReason() {
+  return alcGetCurrentContext() == nullptr ? "no sound device" : "OpenAL could not make a buffer";
 }
 
 // Channel numbers come from the application; one outside the array is a runtime error, never a
@@ -102,28 +147,30 @@ gxtkSample* gxtkAudio::LoadSample(String path) {
     return nullptr;
   }
   WavSound sound;
-  bool parsed = ParseWav(file, &sound);
-  std::fclose(file);
-  if (!parsed) {
-    ReportLoadFailure("sound", path, "not an 8- or 16-bit PCM WAV file in 1 or 2 channels");
-    return nullptr;
+  if (soundFormatOf(file, path) == SoundFormat::Ogg) {
+    OggFailure failure = DecodeOgg(file, &sound);
+    std::fclose(file);
+    if (failure != OggFailure::None) {
+      ReportLoadFailure("sound", path, OggFailureText(failure));
+      return nullptr;
+    }
+  } else {
+    bool parsed = ParseWav(file, &sound);
+    std::fclose(file);
+    if (!parsed) {
+      ReportLoadFailure("sound", path, "not an 8- or 16-bit PCM WAV file in 1 or 2 channels");
+      return nullptr;
+    }
   }
-  if (sound.sampleRate < kSmallestSampleRate || sound.sampleRate > kLargestSampleRate) {
-    char reason[kRateReasonSize];
-    std::snprintf(reason, sizeof reason, "an invalid sample rate of %lu",
-                  static_cast<unsigned long>(sound.sampleRate));
-    ReportLoadFailure("sound", path, reason);
+  if (!rateFits(sound.sampleRate)) {
+    reportRate(path, sound.sampleRate);
     return nullptr;
   }
   alGetError();  // an error left by an earlier call is not this load's
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) {
-    // Without a sound device the program runs silently; the line says so instead of blaming the
-    // file.
-    const bool noDevice = alcGetCurrentContext() == nullptr;
-    ReportLoadFailure("sound", path,
-                      noDevice ? "no sound device" : "OpenAL could not make a buffer");
+    ReportLoadFailure("sound", path, noBufferReason());
     return nullptr;
   }
   alBufferData(buffer, alFormatOf(sound.format), sound.samples.data(),
@@ -138,6 +185,7 @@ gxtkSample* gxtkAudio::LoadSample(String path) {
 
 int gxtkAudio::PlaySample(gxtkSample* sample, int channel, int flags) {
   checkChannel(channel);
+  if (channel == kAudioMusicChannel) music.Stop();
   Channel& chan = channels[channel];
   if (chan.source == 0) alGenSources(1, &chan.source);
   alSourceStop(chan.source);
@@ -159,6 +207,7 @@ int gxtkAudio::StopChannel(int channel) {
     alSourceStop(chan.source);
     chan.state = 0;
   }
+  if (channel == kAudioMusicChannel) music.Stop();
   return 0;
 }
 
@@ -166,7 +215,7 @@ int gxtkAudio::PauseChannel(int channel) {
   checkChannel(channel);
   Channel& chan = channels[channel];
   if (chan.state == 1) {
-    if (sourceStopped(chan.source)) {
+    if (playedOut(channel)) {
       chan.state = 0;
     } else {
       alSourcePause(chan.source);
@@ -189,7 +238,7 @@ int gxtkAudio::ResumeChannel(int channel) {
 int gxtkAudio::ChannelState(int channel) {
   checkChannel(channel);
   Channel& chan = channels[channel];
-  if (chan.state == 1 && sourceStopped(chan.source)) chan.state = 0;
+  if (chan.state == 1 && playedOut(channel)) chan.state = 0;
   return chan.state;
 }
 
@@ -217,11 +266,45 @@ int gxtkAudio::SetRate(int channel, float rate) {
   return 0;
 }
 
+// A WAV file is loaded whole and played as a sample; an Ogg file plays from the file itself.
 int gxtkAudio::PlayMusic(String path, int flags) {
   StopMusic();
-  gxtkSample* sample = LoadSample(path);
-  if (sample == nullptr) return -1;
-  PlaySample(sample, kAudioMusicChannel, flags);
+  FlushDiscarded();
+  OpenFailure why;
+  std::FILE* file = OpenDataFile(path, FileKind::Sound, &why);
+  if (file == nullptr) {
+    ReportLoadFailure("sound", path, OpenFailureText(why));
+    return -1;
+  }
+  if (soundFormatOf(file, path) == SoundFormat::Wav) {
+    std::fclose(file);
+    gxtkSample* sample = LoadSample(path);
+    if (sample == nullptr) return -1;
+    PlaySample(sample, kAudioMusicChannel, flags);
+    return 0;
+  }
+  Channel& chan = channels[kAudioMusicChannel];
+  if (chan.source == 0) alGenSources(1, &chan.source);
+  OggFailure fileFailure = OggFailure::None;
+  switch (music.Start(file, chan.source, flags != 0, &fileFailure)) {
+    case MusicStartFailure::None:
+      break;
+    case MusicStartFailure::File:
+      ReportLoadFailure("sound", path, OggFailureText(fileFailure));
+      return -1;
+    case MusicStartFailure::SampleRate:
+      reportRate(path, music.SampleRate());
+      return -1;
+    case MusicStartFailure::NoBuffers:
+      ReportLoadFailure("sound", path, noBufferReason());
+      return -1;
+    case MusicStartFailure::Refused:
+      ReportLoadFailure("sound", path, "OpenAL refused the samples");
+      return -1;
+  }
+  chan.sample = nullptr;
+  chan.state = 1;
+  chan.flags = flags;
   return 0;
 }
 
@@ -250,9 +333,13 @@ void gxtkAudio::ResumeAll() {
 
 // A buffer still attached to a source cannot be deleted; OpenAL reports that as an error and the
 // name stays queued for the next call.
+// The streamed music's queue is never detached here: its buffers are the stream's own, and a
+// source that ran dry must keep the queue the next Update refills.
 void gxtkAudio::FlushDiscarded() {
   if (discardedBuffers.empty()) return;
-  for (Channel& chan : channels) {
+  for (int i = 0; i < kAudioChannelCount; ++i) {
+    Channel& chan = channels[i];
+    if (i == kAudioMusicChannel && music.Active()) continue;
     if (chan.state != 0 && sourceStopped(chan.source)) alSourcei(chan.source, AL_BUFFER, 0);
   }
   // An error left over from an earlier call would otherwise be read as this deletion's failure.
@@ -264,4 +351,19 @@ void gxtkAudio::FlushDiscarded() {
     if (alGetError() != AL_NO_ERROR) discardedBuffers[kept++] = name;
   }
   discardedBuffers.resize(kept);
+}
+
+// A track played to its end lets go of its file and decoder at once; its state reads 0 at the
+// next query, as a sample's does.
+void gxtkAudio::Update() {
+  if (!music.Active()) return;
+  music.Refill(channels[kAudioMusicChannel].state == 1);
+  if (music.Ended()) music.Stop();
+}
+
+// Streamed music has played out only when the track is decoded to its end and the source has
+// played it all; a source that ran dry in a stall plays on at the next Update.
+bool gxtkAudio::playedOut(int channel) const {
+  if (channel == kAudioMusicChannel && music.Active()) return music.Ended();
+  return sourceStopped(channels[channel].source);
 }

@@ -106,6 +106,79 @@ inline int OpenFdCount() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Ogg Vorbis bytes. The fixtures in tests/fixtures were made with oggenc (vorbis-tools 1.4.2) from
+// a 441 Hz sine of amplitude 8000, generated as raw 16-bit samples:
+//   ogg_mono_22050_4410_frames.ogg             oggenc -r -B 16 -C 1 -R 22050 -q 0 (0.2 s)
+//   ogg_stereo_44100_4410_frames_left_tone.ogg oggenc -r -B 16 -C 2 -R 44100 -q 0 (0.1 s, the
+//                                              right channel silent)
+//   ogg_mono_22050_2s_music.ogg                oggenc -r -B 16 -C 1 -R 22050 -q 0 (2 s)
+
+constexpr char kOggMono[] = "ogg_mono_22050_4410_frames.ogg";
+constexpr char kOggStereo[] = "ogg_stereo_44100_4410_frames_left_tone.ogg";
+constexpr char kOggMusic[] = "ogg_mono_22050_2s_music.ogg";
+constexpr int kOggToneAmplitude = 8000;
+
+inline std::string Fixture(const std::string& name) {
+  return ReadFile(std::string(HURLBANE_SOURCE_DIR) + "/tests/fixtures/" + name);
+}
+
+// Byte offsets in a file whose first page holds only the Vorbis identification header, as every
+// encoder writes it: a 27-byte page header, one lacing value, then the 30-byte packet.
+constexpr size_t kOggCrcOffset = 22;
+constexpr size_t kOggSegmentCountOffset = 26;
+constexpr size_t kIdPacket = 28;
+constexpr size_t kIdVersion = kIdPacket + 7;
+constexpr size_t kIdChannels = kIdPacket + 11;
+constexpr size_t kIdRate = kIdPacket + 12;
+constexpr size_t kIdBlockSizes = kIdPacket + 28;
+constexpr size_t kSecondPage = kIdPacket + 30;
+
+// The length of the page that starts at offset: header, lacing values and body.
+inline size_t OggPageLength(const std::string& bytes, size_t offset) {
+  size_t segments = static_cast<unsigned char>(bytes[offset + kOggSegmentCountOffset]);
+  size_t length = 27 + segments;
+  for (size_t i = 0; i < segments; ++i) {
+    length += static_cast<unsigned char>(bytes[offset + 27 + i]);
+  }
+  return length;
+}
+
+// Writes the CRC of the page at offset into its header (the Ogg CRC-32: polynomial 0x04C11DB7,
+// no reflection, computed with the CRC field zero), so that an edited page is still well formed.
+inline void SetOggPageCrc(std::string* bytes, size_t offset) {
+  size_t length = OggPageLength(*bytes, offset);
+  for (size_t i = 0; i < 4; ++i) (*bytes)[offset + kOggCrcOffset + i] = 0;
+  uint32_t crc = 0;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= static_cast<uint32_t>(static_cast<unsigned char>((*bytes)[offset + i])) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  bytes->replace(offset + kOggCrcOffset, 4, Le32(crc));
+}
+
+// The file with the bytes at offset (inside the page at page) replaced, the page's CRC made good.
+inline std::string OggEdited(std::string bytes, size_t page, size_t offset, const std::string& with) {
+  bytes.replace(offset, with.size(), with);
+  SetOggPageCrc(&bytes, page);
+  return bytes;
+}
+
+// One Ogg page holding one packet of fewer than 255 bytes.
+inline std::string OggPage(unsigned char headerType, uint32_t serial, uint32_t sequence,
+                           const std::string& packet) {
+  std::string page = "OggS";
+  page += '\0';
+  page += static_cast<char>(headerType);
+  page += std::string(8, '\0');  // granule position
+  page += Le32(serial) + Le32(sequence) + Le32(0);
+  page += '\1';
+  page += static_cast<char>(packet.size());
+  page += packet;
+  SetOggPageCrc(&page, 0);
+  return page;
+}
+
+// ---------------------------------------------------------------------------------------------
 // A temporary working directory with a data/ folder; the old working directory comes back at the
 // end. Data files are opened relative to the working directory.
 
@@ -170,6 +243,20 @@ inline ALint SourceState(ALuint source) {
   ALint state = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   return state;
+}
+
+// Polls (calling step between polls) until done() holds; false if it has not after many polls.
+// Only what the test waits for decides how long this takes.
+template <typename Done, typename Step>
+inline bool PollUntil(Done done, Step step) {
+  constexpr int kMaxPolls = 2000;  // 10 s at most: far beyond any sound the tests play
+  constexpr useconds_t kPollMicros = 5000;
+  for (int i = 0; i < kMaxPolls; ++i) {
+    if (done()) return true;
+    step();
+    usleep(kPollMicros);
+  }
+  return done();
 }
 
 // Polls until the source is no longer playing; false if that has not happened after many polls.

@@ -1,0 +1,306 @@
+// Ogg Vorbis decoding: the fixtures decoded whole and piece by piece, files damaged after their
+// headers, the files that must fail with their reason and without a crash, and LoadSample on a
+// real OpenAL device for Ogg files as for WAV files.
+#include "host/ogg_decoder.h"
+
+#include "host/audio.h"
+#include "tests/host/audio_test_support.h"
+#include "tests/support/captured_stderr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace audio_test;
+
+// The page holding the comment packet, and the comment packet's vendor length, in the fixtures
+// (oggenc writes the comment and the start of the setup packet on the second page, with 14
+// lacing values).
+constexpr size_t kCommentPacket = kSecondPage + 27 + 14;
+constexpr size_t kVendorLength = kCommentPacket + 7;
+
+std::FILE* memoryFile(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+OggFailure decodeBytes(const std::string& bytes, WavSound* sound) {
+  std::FILE* file = memoryFile(bytes);
+  if (file == nullptr) return OggFailure::NotOggVorbis;
+  OggFailure failure = DecodeOgg(file, sound);
+  std::fclose(file);
+  return failure;
+}
+
+std::vector<int16_t> samplesOf(const WavSound& sound) {
+  std::vector<int16_t> samples(sound.samples.size() / 2);
+  std::memcpy(samples.data(), sound.samples.data(), samples.size() * 2);
+  return samples;
+}
+
+// The root mean square of one channel of interleaved samples.
+double rms(const std::vector<int16_t>& samples, int channels, int channel) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = channel; i < samples.size(); i += channels, ++n) sum += double(samples[i]) * samples[i];
+  return n == 0 ? 0 : std::sqrt(sum / n);
+}
+
+const double kToneRms = kOggToneAmplitude / std::sqrt(2.0);
+
+// ---------------------------------------------------------------------------------------------
+// Decoding whole
+
+TEST(OggDecode, FixturesGiveTheirLayoutRateFramesAndTone) {
+  struct Case {
+    const char* name;
+    WavFormat format;
+    uint32_t rate;
+    size_t frames;
+    double leftRms, rightRms;  // the right channel only in stereo
+  };
+  const Case kCases[] = {
+      {kOggMono, WavFormat::Mono16, 22050, 4410, kToneRms, 0},
+      {kOggStereo, WavFormat::Stereo16, 44100, 4410, kToneRms, 0},
+      {kOggMusic, WavFormat::Mono16, 22050, 44100, kToneRms, 0},
+  };
+  for (const Case& c : kCases) {
+    WavSound sound;
+    ASSERT_EQ(decodeBytes(Fixture(c.name), &sound), OggFailure::None) << c.name;
+    EXPECT_EQ(sound.format, c.format) << c.name;
+    EXPECT_EQ(sound.sampleRate, c.rate) << c.name;
+    int channels = c.format == WavFormat::Stereo16 ? 2 : 1;
+    EXPECT_EQ(sound.samples.size(), c.frames * channels * 2) << c.name;
+    std::vector<int16_t> samples = samplesOf(sound);
+    // A lossy coder at its lowest quality: the tone's level within a tenth.
+    EXPECT_NEAR(rms(samples, channels, 0), c.leftRms, c.leftRms / 10) << c.name;
+    if (channels == 2) EXPECT_LT(rms(samples, channels, 1), 200) << c.name << ": right is silent";
+  }
+}
+
+TEST(OggDecode, PiecesReadOneAfterAnotherAreTheWholeAndRewindStartsAgain) {
+  std::string bytes = Fixture(kOggMusic);
+  WavSound whole;
+  ASSERT_EQ(decodeBytes(bytes, &whole), OggFailure::None);
+  std::vector<int16_t> expected = samplesOf(whole);
+
+  std::FILE* file = memoryFile(bytes);
+  ASSERT_NE(file, nullptr);
+  OggDecoder decoder;
+  ASSERT_EQ(decoder.Open(file), OggFailure::None);
+  EXPECT_EQ(decoder.channels, 1);
+  EXPECT_EQ(decoder.sampleRate, 22050u);
+  EXPECT_EQ(decoder.DeclaredFrames(), 44100u);
+  constexpr int kPiece = 1000;  // not a divisor of the length: the last piece is short
+  std::vector<int16_t> pieces;
+  int16_t piece[kPiece];
+  for (int got; (got = decoder.Read(piece, kPiece)) > 0;) pieces.insert(pieces.end(), piece, piece + got);
+  EXPECT_EQ(pieces, expected);
+  EXPECT_EQ(decoder.Read(piece, kPiece), 0) << "still at the end";
+
+  ASSERT_TRUE(decoder.Rewind());
+  ASSERT_EQ(decoder.Read(piece, kPiece), kPiece);
+  EXPECT_TRUE(std::equal(piece, piece + kPiece, expected.begin())) << "the first frames again";
+  decoder.Close();
+  EXPECT_FALSE(decoder.IsOpen());
+  std::fclose(file);
+}
+
+TEST(OggDecode, FileDamagedAfterItsHeadersGivesTheFramesBeforeTheDamage) {
+  std::string bytes = Fixture(kOggMusic);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"cut short half-way", bytes.substr(0, bytes.size() / 2)},
+      {"zeros over the second half", bytes.substr(0, bytes.size() / 2) +
+                                         std::string(bytes.size() - bytes.size() / 2, '\0')},
+  };
+  for (const Case& c : kCases) {
+    WavSound sound;
+    ASSERT_EQ(decodeBytes(c.bytes, &sound), OggFailure::None) << c.name;
+    size_t frames = sound.samples.size() / 2;
+    EXPECT_GT(frames, 0u) << c.name;
+    EXPECT_LT(frames, 44100u) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that fail
+
+struct BadCase {
+  const char* name;
+  std::string bytes;
+  OggFailure failure;
+};
+
+const std::vector<BadCase>& badCases() {
+  static const std::string ogg = Fixture(kOggMono);
+  static const std::vector<BadCase> kCases = {
+      // Not Ogg
+      {"empty file", "", OggFailure::NotOggVorbis},
+      {"text", "hello, this is not a sound", OggFailure::NotOggVorbis},
+      {"a WAV file", CanonicalWav({1, 1, 22050, 16}, Pcm16(8, 100)), OggFailure::NotOggVorbis},
+
+      // Cut short
+      {"cut inside the first page header", ogg.substr(0, 20), OggFailure::NotOggVorbis},
+      {"cut inside the identification header", ogg.substr(0, kIdRate), OggFailure::NotOggVorbis},
+      {"only the identification page", ogg.substr(0, kSecondPage), OggFailure::NotOggVorbis},
+      {"cut inside the setup header", ogg.substr(0, kSecondPage + 200), OggFailure::NotOggVorbis},
+
+      // Ogg without Vorbis
+      {"Opus in Ogg",
+       OggPage(2, 7, 0, "OpusHead\x01\x01" + Le16(312) + Le32(48000) + Le16(0) + '\0'),
+       OggFailure::NotOggVorbis},
+      {"a Vorbis signature on a packet of another type",
+       OggEdited(ogg, 0, kIdPacket, "\x05"), OggFailure::NotOggVorbis},
+      {"Vorbis version 1", OggEdited(ogg, 0, kIdVersion, Le32(1)), OggFailure::NotOggVorbis},
+
+      // Absurd layouts
+      {"0 channels", OggEdited(ogg, 0, kIdChannels, std::string(1, '\0')),
+       OggFailure::NotOggVorbis},
+      {"3 channels", OggEdited(ogg, 0, kIdChannels, "\x03"), OggFailure::Channels},
+      {"255 channels", OggEdited(ogg, 0, kIdChannels, "\xFF"), OggFailure::Channels},
+      {"rate 0", OggEdited(ogg, 0, kIdRate, Le32(0)), OggFailure::NotOggVorbis},
+      {"block sizes of 2^14", OggEdited(ogg, 0, kIdBlockSizes, "\xEE"), OggFailure::NotOggVorbis},
+      {"short block longer than the long block", OggEdited(ogg, 0, kIdBlockSizes, "\x9A"),
+       OggFailure::NotOggVorbis},
+
+      // Headers that ask for memory
+      {"vendor string of 3 MiB declared", OggEdited(ogg, kSecondPage, kVendorLength, Le32(3 << 20)),
+       OggFailure::DecoderMemory},
+      // The decoder adds 1 to the length for its terminating zero: 0xFFFFFFFF wraps to a block
+      // of 0 bytes, into which it would write the whole string.
+      {"vendor length 0xFFFFFFFF", OggEdited(ogg, kSecondPage, kVendorLength, Le32(0xFFFFFFFFu)),
+       OggFailure::DecoderMemory},
+  };
+  return kCases;
+}
+
+TEST(OggDecode, BadFilesFailWithTheirReasonAndLeaveTheResultEmpty) {
+  for (const BadCase& c : badCases()) {
+    WavSound sound;
+    sound.sampleRate = 99;
+    sound.samples.assign(3, 7);
+    EXPECT_EQ(decodeBytes(c.bytes, &sound), c.failure) << c.name;
+    EXPECT_EQ(sound.sampleRate, 0u) << c.name;
+    EXPECT_TRUE(sound.samples.empty()) << c.name;
+  }
+}
+
+TEST(OggDecode, FileStartsLikeOggOnlyWithAPageTag) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ogg;
+  };
+  const Case kCases[] = {
+      {"page tag", "OggS\0\2", true},   {"the tag alone", "OggS", true},
+      {"cut short", "Ogg", false},      {"lower case", "oggs", false},
+      {"RIFF", "RIFF....WAVE", false},  {"empty", "", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(StartsLikeOgg(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
+              c.ogg)
+        << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LoadSample on a real device
+
+class OggLoadSample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureNullAudioDevice())
+        << "no OpenAL null device (was OpenAL started earlier in this process?)";
+    ASSERT_TRUE(dir_.ok());
+    device_ = new gxtkAudio;
+  }
+
+  gxtkSample* load(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(dir_.Put(name, bytes));
+    return device_->LoadSample(String::FromChars(name.c_str()));
+  }
+
+  TempDataDir dir_;
+  gxtkAudio* device_ = nullptr;  // unrooted: no collector step runs in these tests
+};
+
+TEST_F(OggLoadSample, BufferHoldsTheDecoded16BitSamples) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const char* file;
+    ALint channels;
+    ALint frequency;
+    ALint size;
+  };
+  static const Case kCases[] = {
+      {"mono", kOggMono, "tone.ogg", 1, 22050, 4410 * 2},
+      {"stereo", kOggStereo, "tone.ogg", 2, 44100, 4410 * 4},
+      {"named .wav: the first bytes decide", kOggMono, "tone.wav", 1, 22050, 4410 * 2},
+  };
+  for (const Case& c : kCases) {
+    gxtkSample* sample = load(c.file, Fixture(c.fixture));
+    ASSERT_NE(sample, nullptr) << c.name;
+    ALint bits = 0, channels = 0, frequency = 0, size = 0;
+    alGetBufferi(sample->buffer, AL_BITS, &bits);
+    alGetBufferi(sample->buffer, AL_CHANNELS, &channels);
+    alGetBufferi(sample->buffer, AL_FREQUENCY, &frequency);
+    alGetBufferi(sample->buffer, AL_SIZE, &size);
+    EXPECT_EQ(bits, 16) << c.name;
+    EXPECT_EQ(channels, c.channels) << c.name;
+    EXPECT_EQ(frequency, c.frequency) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+    sample->Discard();
+  }
+}
+
+TEST_F(OggLoadSample, EveryBadFileGivesNullAndClosesTheFile) {
+  int before = OpenFdCount();
+  ASSERT_GT(before, 0);
+  for (const BadCase& c : badCases()) {
+    EXPECT_EQ(load("bad.ogg", c.bytes), nullptr) << c.name;
+    EXPECT_EQ(OpenFdCount(), before) << c.name;
+  }
+}
+
+TEST_F(OggLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
+  const std::string ogg = Fixture(kOggMono);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"text named .ogg", "hello", "Cannot load sound \"data/s.ogg\": not an Ogg Vorbis file\n"},
+      {"Ogg cut short", ogg.substr(0, kSecondPage),
+       "Cannot load sound \"data/s.ogg\": not an Ogg Vorbis file\n"},
+      {"3 channels", OggEdited(ogg, 0, kIdChannels, "\x03"),
+       "Cannot load sound \"data/s.ogg\": Ogg Vorbis in more than 2 channels\n"},
+      {"headers asking for memory", OggEdited(ogg, kSecondPage, kVendorLength, Le32(3 << 20)),
+       "Cannot load sound \"data/s.ogg\": Ogg Vorbis headers asking for too much memory\n"},
+      {"rate past an int", OggEdited(ogg, 0, kIdRate, Le32(0x80000000u)),
+       "Cannot load sound \"data/s.ogg\": an invalid sample rate of 2147483648\n"},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_TRUE(dir_.Put("s.ogg", c.bytes));
+    gxtkSample* sample = nullptr;
+    std::string line =
+        CapturedStderr([&] { sample = device_->LoadSample(String::FromChars("s.ogg")); });
+    EXPECT_EQ(sample, nullptr) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
+}  // namespace
