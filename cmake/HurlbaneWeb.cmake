@@ -26,10 +26,25 @@ include_guard(GLOBAL)
 # functions that other projects call find it from CMAKE_CURRENT_FUNCTION_LIST_DIR instead.
 get_filename_component(HURLBANE_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-set(HURLBANE_TESTS OFF)
-set(HURLBANE_BENCH OFF)
-# The installed package is the desktop engine; a web build installs nothing.
-set(HURLBANE_INSTALL OFF)
+# The test suites and benchmarks are desktop programs (tests/web drives the pages instead), and the
+# installed package is the desktop engine: a web build has none of them. Each that is ON (given so,
+# or ON by default) is turned off, in the cache too so that the cache says what is built, and the
+# configure says so in one line rather than overriding the option in silence.
+set(_hurlbane_desktop_only "")
+foreach(name HURLBANE_TESTS HURLBANE_BENCH HURLBANE_INSTALL)
+  if(${name})
+    list(APPEND _hurlbane_desktop_only ${name})
+  endif()
+  if(DEFINED CACHE{${name}})
+    set_property(CACHE ${name} PROPERTY VALUE OFF)
+  endif()
+  set(${name} OFF)
+endforeach()
+if(_hurlbane_desktop_only)
+  list(JOIN _hurlbane_desktop_only ", " _hurlbane_desktop_only)
+  message(STATUS "Web build: ${_hurlbane_desktop_only} set OFF: they apply to desktop builds "
+    "only (scripts/test-web tests the pages)")
+endif()
 option(HURLBANE_WEB_STRESS "Build the drawing stress program as a page too" OFF)
 
 # stb_image is one header of plain C; only its folder is taken from the build machine, never
@@ -118,11 +133,17 @@ function(_hurlbane_web_default_size out_width out_height)
   set(${out_height} ${Height} PARENT_SCOPE)
 endfunction()
 
-# hurlbane_web_app(TARGET [TITLE t] [WIDTH w] [HEIGHT h] [DATA folder] [KEYS html])
+# hurlbane_web_app(TARGET [TITLE t] [WIDTH w] [HEIGHT h] [DATA folder] [KEYS html]
+#                  [ADDRESS_ENVIRONMENT])
 # Turns the executable TARGET, not made by hurlbane_add_app, into a page: its window setting and
 # data/ are made as hurlbane_add_app makes them (TITLE defaults to TARGET), then its page.
+# ADDRESS_ENVIRONMENT makes a measurement or test page whose address sets its environment (see
+# _hurlbane_web_page).
 function(hurlbane_web_app target)
-  cmake_parse_arguments(PARSE_ARGV 1 WEB "" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 WEB "ADDRESS_ENVIRONMENT" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "")
+  if(WEB_ADDRESS_ENVIRONMENT)
+    set_target_properties(${target} PROPERTIES HURLBANE_WEB_ADDRESS_ENVIRONMENT ON)
+  endif()
   if(NOT DEFINED WEB_TITLE)
     set(WEB_TITLE "${target}")
   endif()
@@ -147,6 +168,9 @@ endfunction()
 # as /data, and writes TARGET.html beside it. TITLE, WIDTH and HEIGHT are what the page shows until
 # the program announces its window; KEYS, a line of HTML, tells the player the keys under the
 # canvas; DATA_FILES relink the page when they change.
+# A page's environment is its program's own. Only a measurement or test page whose target has the
+# property HURLBANE_WEB_ADDRESS_ENVIRONMENT set (at any time before generation) takes the page's
+# upper-case query parameters as environment variables (web/address_environment.js).
 function(_hurlbane_web_page target)
   cmake_parse_arguments(PARSE_ARGV 1 WEB "" "TITLE;WIDTH;HEIGHT;KEYS" "DATA_FILES")
   set(web_folder "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../web")
@@ -157,7 +181,10 @@ function(_hurlbane_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/data")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${web_folder}/hurlbane_pre.js" ${WEB_DATA_FILES})
+    "${web_folder}/hurlbane_pre.js" "${web_folder}/address_environment.js" ${WEB_DATA_FILES})
+  set(address_environment "$<BOOL:$<TARGET_PROPERTY:${target},HURLBANE_WEB_ADDRESS_ENVIRONMENT>>")
+  target_link_options(${target} PRIVATE
+    "$<${address_environment}:--pre-js=${web_folder}/address_environment.js>")
 
   # Our page, named after the application, loading <target>.js.
   set(HURLBANE_WEB_SCRIPT "${target}.js")
@@ -202,13 +229,15 @@ function(hurlbane_web_default_apps)
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)
     hurlbane_web_app(web_${name} TITLE "${name}")
   endforeach()
+  # The one test page whose address sets its environment.
+  set_target_properties(web_environment_echo PROPERTIES HURLBANE_WEB_ADDRESS_ENVIRONMENT ON)
   # The drawing stress program, for comparing the browser with the desktop
   # (tests/web/measure_pages.py).
   if(HURLBANE_WEB_STRESS)
     add_executable(stress "${PROJECT_SOURCE_DIR}/bench/programs/stress.cpp"
       "${PROJECT_SOURCE_DIR}/host/main.cpp")
     target_link_libraries(stress PRIVATE hurlbane_engine)
-    hurlbane_web_app(stress TITLE "STRESS")
+    hurlbane_web_app(stress TITLE "STRESS" ADDRESS_ENVIRONMENT)
   endif()
 endfunction()
 # A project that takes the engine in builds its own pages only.

@@ -3,7 +3,8 @@
 // GLFW keys (gxtkInput::TranslateKey) and the web's translation of KeyboardEvent.code
 // (host/web/web_platform.cpp) all come from here: adding a key is one row.
 //
-// Use (an X-macro: KEY is called once per row, in the order of the host numbers):
+// Use (an X-macro: KEY is called once per row, in the order of the host numbers; the keypad's
+// Enter follows the Enter key, whose host number it shares):
 //   #define NAME_OF(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
 //   HURLBANE_KEY_TABLE(NAME_OF)
 //
@@ -16,7 +17,10 @@
 //   code      KeyboardEvent.code, which names the physical key whatever the keyboard layout;
 //             empty for a key that stands for both sides of a pair
 //
-// Keys without a row (the alt keys, the keypad, F13 and up, the lock keys) are not reported.
+// Keys without a row (the alt keys, F13 and up, the lock keys, the keypad's separator and equals
+// keys) are not reported. The host numbering does not tell the keypad's Enter from the Enter key:
+// both are 13, as are their codes typed, so its row comes second and a host number's first row
+// is the key's own.
 #pragma once
 
 #include <cstring>
@@ -26,6 +30,7 @@
   KEY(Backspace, 8, BACKSPACE, 259, "Backspace")                                         \
   KEY(Tab, 9, TAB, 258, "Tab")                                                           \
   KEY(Enter, 13, ENTER, 257, "Enter")                                                    \
+  KEY(KeypadEnter, 13, KP_ENTER, 335, "NumpadEnter")                                     \
   KEY(Shift, 16, UNKNOWN, -1, "")                                                        \
   KEY(Control, 17, UNKNOWN, -1, "")                                                      \
   KEY(Escape, 27, ESCAPE, 256, "Escape")                                                 \
@@ -78,6 +83,22 @@
   KEY(X, 88, X, 88, "KeyX")                                                              \
   KEY(Y, 89, Y, 89, "KeyY")                                                              \
   KEY(Z, 90, Z, 90, "KeyZ")                                                              \
+  /* The keypad: kKeyKeypad0 + n is its digit n, whether or not Num Lock is on. */        \
+  KEY(Keypad0, 96, KP_0, 320, "Numpad0")                                                 \
+  KEY(Keypad1, 97, KP_1, 321, "Numpad1")                                                 \
+  KEY(Keypad2, 98, KP_2, 322, "Numpad2")                                                 \
+  KEY(Keypad3, 99, KP_3, 323, "Numpad3")                                                 \
+  KEY(Keypad4, 100, KP_4, 324, "Numpad4")                                                \
+  KEY(Keypad5, 101, KP_5, 325, "Numpad5")                                                \
+  KEY(Keypad6, 102, KP_6, 326, "Numpad6")                                                \
+  KEY(Keypad7, 103, KP_7, 327, "Numpad7")                                                \
+  KEY(Keypad8, 104, KP_8, 328, "Numpad8")                                                \
+  KEY(Keypad9, 105, KP_9, 329, "Numpad9")                                                \
+  KEY(KeypadMultiply, 106, KP_MULTIPLY, 332, "NumpadMultiply")                           \
+  KEY(KeypadAdd, 107, KP_ADD, 334, "NumpadAdd")                                          \
+  KEY(KeypadSubtract, 109, KP_SUBTRACT, 333, "NumpadSubtract")                           \
+  KEY(KeypadDecimal, 110, KP_DECIMAL, 330, "NumpadDecimal")                              \
+  KEY(KeypadDivide, 111, KP_DIVIDE, 331, "NumpadDivide")                                 \
   /* Function keys: kKeyF1 + n - 1 is Fn, up to F12. */                                  \
   KEY(F1, 112, F1, 290, "F1")                                                            \
   KEY(F2, 113, F2, 291, "F2")                                                            \

@@ -7,8 +7,8 @@
 // the program writes the desktop's report of it with the trap's stack
 // (host/web/fault_report.cpp). Any other failure goes on as before.
 //
-// The page's query parameters with upper-case names become environment variables of a program
-// that reads any: stress.html?STRESS=text runs with STRESS=text.
+// A page's environment is its program's own: the address does not set it, except on measurement
+// and test pages built to take it (web/address_environment.js).
 
 var hurlbaneFaultCodes = [
   // Both a zero divisor and the one overflowing quotient (the most negative number divided by -1)
@@ -62,10 +62,3 @@ if (typeof window == 'object') {
     if (hurlbaneReportTrap(event.reason)) event.preventDefault();
   });
 }
-
-Module['preRun'] = [].concat(Module['preRun'] || [], function() {
-  if (typeof location == 'undefined' || typeof ENV == 'undefined') return;
-  new URLSearchParams(location.search).forEach(function(value, name) {
-    if (/^[A-Z][A-Z0-9_]*$/.test(name)) ENV[name] = value;
-  });
-});

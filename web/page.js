@@ -1,7 +1,7 @@
 // The page's side of an application built for the web: the Module settings the program's script
-// reads when it loads, its standard output (to the console), the report of a runtime error that
-// the program signals (under the canvas, with its call stack), the title and canvas size the
-// program announces, and the keyboard focus. Settings
+// reads when it loads, its standard output (to the console, and to an onPrint hook), the report
+// of a runtime error that the program signals (under the canvas, with its call stack), the title
+// and canvas size the program announces, and the keyboard focus. Settings
 // in a Module object made before this script runs are kept where these do not replace them.
 'use strict';
 
@@ -26,12 +26,18 @@ var Module = Object.assign(window.Module || {}, (function() {
     ended = true;
   }
 
+  // The last line of standard output, which a program that aborts has written as its reason. No
+  // other line is kept: a program may print for the page's whole life.
+  var lastLine = null;
+
   return {
     canvas: canvas,
-    output: [],  // every line of standard output, in order
+    // Each line of standard output goes to the console, and to the hook onPrint when a page's
+    // earlier script sets one (the tests keep every line so).
     print: function(text) {
       console.log(text);
-      Module.output.push(text);
+      lastLine = text;
+      if (Module.onPrint) Module.onPrint(text);
     },
     printErr: function(text) { console.warn(text); },
     setStatus: showStatus,
@@ -56,8 +62,7 @@ var Module = Object.assign(window.Module || {}, (function() {
     // program has just written as its last line. A stack overflow aborts too, and its report
     // follows through onRuntimeError.
     onAbort: function(reason) {
-      var output = Module.output;
-      errorArea.textContent = (output.length ? output[output.length - 1] : String(reason)) + '\n';
+      errorArea.textContent = (lastLine !== null ? lastLine : String(reason)) + '\n';
       errorArea.hidden = false;
       showProgramEnd();
     },

@@ -121,8 +121,10 @@ EM_JS(void, defineStateStore, (int blockedLimitMs), {
   };
 });
 
-// Reads the page's state into Module.hurlbaneLoaded; answers its length, or -1 when there is none.
-EM_ASYNC_JS(int, fetchState, (), {
+// Reads the page's state; answers its length, or -1 when there is none. Only a state of 1 to
+// maxBytes bytes is kept, in Module.hurlbaneLoaded, for takeFetchedState: a larger one is not
+// read, and nothing refers to it once this returns.
+EM_ASYNC_JS(int, fetchState, (double maxBytes), {
   Module['hurlbaneLoaded'] = null;
   var bytes = await Module['hurlbaneStateRun']('readonly', function(transaction, resolve) {
     var request = transaction.objectStore('state').get(location.pathname);
@@ -130,8 +132,8 @@ EM_ASYNC_JS(int, fetchState, (), {
     request.onerror = function() { resolve(null); };
   });
   if (!(bytes instanceof Uint8Array)) return -1;
-  Module['hurlbaneLoaded'] = bytes;
-  return bytes.length;
+  if (bytes.length > 0 && bytes.length <= maxBytes) Module['hurlbaneLoaded'] = bytes;
+  return Math.min(bytes.length, 0x7FFFFFFF);
 });
 
 // Copies the bytes fetchState found into the buffer at destination, and lets them go.
@@ -156,7 +158,7 @@ EM_ASYNC_JS(int, storeState, (const unsigned char* bytes, int count), {
 
 String LoadStateText() {
   defineStateStore(kBlockedLimitMs);
-  int length = fetchState();
+  int length = fetchState(static_cast<double>(MaxFileBytes(FileKind::Text)));
   if (length <= 0 || static_cast<uint64_t>(length) > MaxFileBytes(FileKind::Text)) return String();
   std::vector<unsigned char> bytes(length);
   takeFetchedState(bytes.data());

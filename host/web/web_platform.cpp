@@ -13,8 +13,17 @@
 // is given to the input device at the next poll instead. Losing the focus or the page's
 // visibility releases every held key and button, as the desktop's window system does.
 //
-// Not done: joysticks (the browser's gamepads are not read; they report no axes and no buttons),
-// and closing: a page is never closed from inside, so the loop runs until RequestWindowClose.
+// A key without a row in the key table still types its character (a layout's own keys such as
+// IntlBackslash, a character the browser names no key for). The browser's own action for a key is
+// prevented only where the game reads the key and the page would otherwise act on it (scrolling,
+// moving the focus, going back, quick find); the browser's shortcuts (any key with Control, Meta
+// or Alt, the function keys) keep theirs.
+//
+// The joystick is the first gamepad the browser's Gamepad API lists, sampled whenever the input
+// device samples the joystick, its axes and buttons as the desktop passes on its first joystick's.
+//
+// Not done: closing: a page is never closed from inside, so the loop runs until
+// RequestWindowClose.
 #include "host/platform.h"
 
 #include "host/app.h"
@@ -32,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +126,49 @@ EM_JS(void, announceAppWindow, (const char* title, int width, int height), {
   if (Module['onAppWindow']) Module['onAppWindow'](UTF8ToString(title), width, height);
 });
 
+// The first gamepad the browser lists (a connected one; the list may hold gaps), or null when
+// there is none or the page may not read gamepads.
+EM_JS(void, defineFirstGamepad, (), {
+  if (Module['hurlbaneFirstGamepad']) return;
+  Module['hurlbaneFirstGamepad'] = function() {
+    var pads;
+    try {
+      pads = navigator.getGamepads ? navigator.getGamepads() : null;
+    } catch (error) {
+      return null;  // refused by the page's permissions
+    }
+    if (!pads) return null;
+    for (var i = 0; i < pads.length; ++i) {
+      if (pads[i] && pads[i].connected !== false) return pads[i];
+    }
+    return null;
+  };
+});
+
+// The axes of the first gamepad, at most max of them into axes; answers how many it has (0: no
+// gamepad), as the desktop's joystick does.
+EM_JS(int, firstGamepadAxes, (float* axes, int max), {
+  var pad = Module['hurlbaneFirstGamepad']();
+  if (!pad) return 0;
+  var count = pad.axes.length;
+  for (var i = 0; i < Math.min(count, max); ++i) HEAPF32[(axes >> 2) + i] = Number(pad.axes[i]);
+  return count;
+});
+
+// The buttons of the first gamepad, at most max of them into pressed, each kInputPress (1) when
+// pressed and kInputRelease (0) when not; answers how many it has (0: no gamepad).
+EM_JS(int, firstGamepadButtons, (unsigned char* pressed, int max), {
+  var pad = Module['hurlbaneFirstGamepad']();
+  if (!pad) return 0;
+  var count = pad.buttons.length;
+  for (var i = 0; i < Math.min(count, max); ++i) {
+    var button = pad.buttons[i];
+    var down = typeof button == 'object' ? button.pressed : button == 1;
+    HEAPU8[pressed + i] = down ? 1 : 0;
+  }
+  return count;
+});
+
 class WebPlatform : public HostPlatform {
  public:
   double Time() override { return emscripten_get_now() / 1000.0; }
@@ -193,8 +246,10 @@ class WebPlatform : public HostPlatform {
     return true;
   }
 
-  int JoystickAxes(float* /*axes*/, int /*max*/) override { return 0; }
-  int JoystickButtons(unsigned char* /*pressed*/, int /*max*/) override { return 0; }
+  int JoystickAxes(float* axes, int max) override { return firstGamepadAxes(axes, max); }
+  int JoystickButtons(unsigned char* pressed, int max) override {
+    return firstGamepadButtons(pressed, max);
+  }
 
   // Brings every key and button the input device holds to the state the page recorded last: what
   // a full queue could not carry.
@@ -276,26 +331,55 @@ WebPlatform webPlatform;
 
 // ---------------------------------------------------------------------------------------------
 // The page's events. Each answers whether the browser's own action for the event is to be
-// prevented: every key the game can read, so that no arrow scrolls and no Tab moves the focus.
+// prevented.
+
+// Whether the browser's action for a key is prevented: only for keys the game reads that would
+// otherwise act on the page (an arrow or a space scrolls it, Tab moves the focus, Backspace goes
+// back in some browsers, / and ' start a quick find), named by KeyboardEvent.key, which is what
+// the browser acts on (a keypad key without Num Lock is an arrow). A key with Control, Meta or Alt
+// is the browser's shortcut (Alt+Left goes back) and keeps its action; so does every function key.
+bool preventsBrowserAction(const EmscriptenKeyboardEvent* event) {
+  static const char* const kPageKeys[] = {"ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown",
+                                          " ",         "Tab",     "Backspace",  "PageUp",
+                                          "PageDown",  "Home",    "End",        "/",
+                                          "'"};
+  if (event->ctrlKey || event->metaKey || event->altKey) return false;
+  for (const char* key : kPageKeys) {
+    if (std::strcmp(event->key, key) == 0) return true;
+  }
+  return false;
+}
+
+// Whether a key's character is typed: not with Control or Meta, whose keys are shortcuts that type
+// nothing on the desktop either, but with Control and Alt together, which is how some browsers
+// report AltGr (AltGr+Q types @ on a German layout).
+bool typesCharacter(const EmscriptenKeyboardEvent* event) {
+  if (event->metaKey) return false;
+  if (event->ctrlKey) return event->altKey;
+  return true;
+}
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
   int key = HostKeyForBrowserCode(event->code);
-  if (key == 0) return EM_FALSE;
   if (eventType == EMSCRIPTEN_EVENT_KEYUP) {
-    webPlatform.keyDown[key] = false;
-    webPlatform.Push(EventKind::Key, key, kInputRelease);
-    return EM_TRUE;
+    if (key != 0) {
+      webPlatform.keyDown[key] = false;
+      webPlatform.Push(EventKind::Key, key, kInputRelease);
+    }
+    return preventsBrowserAction(event);
   }
-  bool repeat = event->repeat && webPlatform.keyDown[key];
-  webPlatform.keyDown[key] = true;
-  webPlatform.Push(EventKind::Key, key, repeat ? kInputRepeat : kInputPress);
-  // Preventing the key's default also prevents the character event: the character comes from the
-  // key's own text instead. Shortcuts with Control or Meta type nothing, as on the desktop.
+  if (key != 0) {
+    bool repeat = event->repeat && webPlatform.keyDown[key];
+    webPlatform.keyDown[key] = true;
+    webPlatform.Push(EventKind::Key, key, repeat ? kInputRepeat : kInputPress);
+  }
+  // The character comes from the key's own text, whether or not the table has a row for the key:
+  // a prevented key sends no character event of its own.
   int character = typedCharacter(event->key);
-  if (character != 0 && !event->ctrlKey && !event->metaKey) {
+  if (character != 0 && typesCharacter(event)) {
     webPlatform.Push(EventKind::Char, character, kInputPress);
   }
-  return EM_TRUE;
+  return preventsBrowserAction(event);
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void*) {
@@ -385,6 +469,7 @@ void OpenPlatformWindow(const char* title, int width, int height) {
   glfwShowWindow(window);
   glfwMakeContextCurrent(window);
   ArmNullGuard();
+  defineFirstGamepad();
   webPlatform.Track(window);
   announceAppWindow(title, webPlatform.clientWidth, webPlatform.clientHeight);
   hostPlatform = &webPlatform;

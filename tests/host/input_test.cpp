@@ -126,6 +126,10 @@ TEST(Input, KeyEventsQueueEditingCodes) {
        8, {8, 8, 8}, 1},
       {"tab", {{GLFW_KEY_TAB, GLFW_PRESS}}, 9, {9}, 1},
       {"enter", {{GLFW_KEY_ENTER, GLFW_PRESS}}, 13, {13}, 1},
+      {"keypad enter is enter", {{GLFW_KEY_KP_ENTER, GLFW_PRESS}}, 13, {13}, 1},
+      // Keypad digits queue nothing themselves, as the digit keys: their characters come through
+      // OnCharEvent.
+      {"keypad 5", {{GLFW_KEY_KP_5, GLFW_PRESS}}, 101, {}, 1},
       {"escape", {{GLFW_KEY_ESCAPE, GLFW_PRESS}}, 27, {27}, 1},
       {"left arrow", {{GLFW_KEY_LEFT, GLFW_PRESS}}, 37, {65573}, 1},
       {"down arrow held with a repeat",
@@ -153,7 +157,7 @@ TEST(Input, UntranslatedKeysAndUnknownActionsAreIgnored) {
     KeyEvent event;
   };
   static const Case kCases[] = {
-      {"keypad 0", {GLFW_KEY_KP_0, GLFW_PRESS}},
+      {"keypad equals", {GLFW_KEY_KP_EQUAL, GLFW_PRESS}},
       {"left alt", {GLFW_KEY_LEFT_ALT, GLFW_PRESS}},
       {"F13", {GLFW_KEY_F13, GLFW_PRESS}},
       {"unknown key", {GLFW_KEY_UNKNOWN, GLFW_PRESS}},
@@ -270,12 +274,22 @@ TEST(Input, TranslateKeyMapsGlfw3CodesToHostNumbers) {
       {"page down", GLFW_KEY_PAGE_DOWN, 34},
       {"home", GLFW_KEY_HOME, 36},
       {"end", GLFW_KEY_END, 35},
+      // The keypad, in the Windows numbering; its Enter is the Enter key's number.
+      {"keypad 0", GLFW_KEY_KP_0, 96},
+      {"keypad 9", GLFW_KEY_KP_9, 105},
+      {"keypad multiply", GLFW_KEY_KP_MULTIPLY, 106},
+      {"keypad add", GLFW_KEY_KP_ADD, 107},
+      {"keypad subtract", GLFW_KEY_KP_SUBTRACT, 109},
+      {"keypad decimal", GLFW_KEY_KP_DECIMAL, 110},
+      {"keypad divide", GLFW_KEY_KP_DIVIDE, 111},
+      {"keypad enter", GLFW_KEY_KP_ENTER, 13},
       // Keys the host does not report
       {"F13", GLFW_KEY_F13, 0},
       {"F25", GLFW_KEY_F25, 0},
       {"left alt", GLFW_KEY_LEFT_ALT, 0},
       {"right super", GLFW_KEY_RIGHT_SUPER, 0},
-      {"keypad enter", GLFW_KEY_KP_ENTER, 0},
+      {"keypad equals", GLFW_KEY_KP_EQUAL, 0},
+      {"num lock", GLFW_KEY_NUM_LOCK, 0},
       {"caps lock", GLFW_KEY_CAPS_LOCK, 0},
       {"pause", GLFW_KEY_PAUSE, 0},
       {"menu", GLFW_KEY_MENU, 0},

@@ -32,11 +32,23 @@ TEST(KeyTable, BrowserCodesTranslateToTheDesktopsHostNumbers) {
       {"Backquote", 192},
       {"ShiftLeft", 160},
       {"ControlRight", 163},
+      // The keypad: the Windows virtual-key numbers, its Enter the Enter key's.
+      {"Numpad0", 96},
+      {"Numpad5", 101},
+      {"Numpad9", 105},
+      {"NumpadMultiply", 106},
+      {"NumpadAdd", 107},
+      {"NumpadSubtract", 109},
+      {"NumpadDecimal", 110},
+      {"NumpadDivide", 111},
+      {"NumpadEnter", 13},
       // Keys the desktop does not report either.
       {"F13", 0},
       {"AltLeft", 0},
-      {"Numpad5", 0},
-      {"NumpadEnter", 0},
+      {"NumLock", 0},
+      {"NumpadEqual", 0},
+      {"NumpadComma", 0},
+      {"IntlBackslash", 0},
       {"CapsLock", 0},
       // Names that are not codes: case matters, and the pair keys have no code of their own.
       {"", 0},
@@ -52,13 +64,41 @@ TEST(KeyTable, BrowserCodesTranslateToTheDesktopsHostNumbers) {
   EXPECT_EQ(HostKeyForBrowserCode(nullptr), 0);
 }
 
-// Each translation finds the first row that matches: a repeated host number, GLFW key or code
-// would make a second row unreachable.
+// The desktop's GLFW keys of the keypad reach the same host numbers as the browser's codes.
+TEST(KeyTable, KeypadGlfwKeysTranslateToTheWindowsNumbers) {
+  struct Case {
+    int glfwKey;
+    int host;
+  };
+  static const Case kCases[] = {
+      {320, 96},   // GLFW_KEY_KP_0
+      {329, 105},  // GLFW_KEY_KP_9
+      {330, 110},  // GLFW_KEY_KP_DECIMAL
+      {331, 111},  // GLFW_KEY_KP_DIVIDE
+      {332, 106},  // GLFW_KEY_KP_MULTIPLY
+      {333, 109},  // GLFW_KEY_KP_SUBTRACT
+      {334, 107},  // GLFW_KEY_KP_ADD
+      {335, 13},   // GLFW_KEY_KP_ENTER: the Enter key's number
+      {336, 0},    // GLFW_KEY_KP_EQUAL: no Windows key of its own
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HostKeyForGlfwKey(c.glfwKey), c.host) << c.glfwKey;
+  }
+}
+
+// Each translation finds the first row that matches: a repeated GLFW key or code would make a
+// second row unreachable. A host number has one row, but for the keypad's Enter, which the host
+// numbering gives the Enter key's number and which comes after the Enter key's own row.
 TEST(KeyTable, EveryColumnIsOneToOne) {
   std::set<int> hosts, glfwKeys;
   std::set<std::string> codes;
   for (const HostKeyRow& row : kHostKeyRows) {
-    EXPECT_TRUE(hosts.insert(row.host).second) << "host " << row.host;
+    if (std::string(row.code) == "NumpadEnter") {
+      EXPECT_EQ(row.host, 13);
+      EXPECT_EQ(hosts.count(13), 1u) << "the Enter key's row comes first";
+    } else {
+      EXPECT_TRUE(hosts.insert(row.host).second) << "host " << row.host;
+    }
     EXPECT_GT(row.host, 0) << "0 means not reported";
     if (row.glfwKey != -1) {
       EXPECT_TRUE(glfwKeys.insert(row.glfwKey).second) << "glfw " << row.host;

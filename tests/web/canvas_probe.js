@@ -1,6 +1,7 @@
 // Injected by the tests into every page before the page's own scripts. Through the page's onSwap
 // hook it sees each rendered frame at its buffer swap, while the drawing is still in the canvas:
 // it keeps the swap times, and on request copies one frame's pixels and sums up what it shows.
+// Through the page's onPrint hook it keeps every line of standard output as Module.output.
 'use strict';
 
 window.hurlbaneProbe = {
@@ -12,6 +13,9 @@ window.hurlbaneProbe = {
 };
 
 window.Module = {
+  // Every line of standard output, in order (the page itself keeps none of them).
+  output: [],
+  onPrint: function(text) { window.Module.output.push(text); },
   onSwap: function(time) {
     var probe = window.hurlbaneProbe;
     probe.swaps.push(time);

@@ -41,6 +41,10 @@ sys.path.insert(0, os.path.join(ROOT, "web"))
 import serve  # noqa: E402  (the pages' own server: web/serve.py)
 
 
+# The modifier keys held during press(), as the browser's input takes them.
+MODIFIER = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
+
+
 class WebServer:
     """Serves the build folder on 127.0.0.1 at a free port until stop(), as scripts/web serves
     it (web/serve.py)."""
@@ -129,6 +133,21 @@ class Browser:
         actions.key_down(key).perform()
         time.sleep(seconds)
         ActionChains(self.driver).key_up(key).perform()
+
+    def press(self, code, key, modifiers=0, seconds=0.15, key_code=0):
+        """Presses one physical key and lets it go after a while, through the browser's own input
+        (as WebDriver's keys come), with a code and key of any layout: code names the physical
+        key (KeyboardEvent.code), key what it types or does (KeyboardEvent.key; a single
+        character is typed), modifiers the modifier keys held (a sum of the MODIFIER values)."""
+        event = {"code": code, "key": key, "modifiers": modifiers,
+                 "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
+        if len(key) == 1:
+            down = dict(event, type="keyDown", text=key, unmodifiedText=key)
+        else:
+            down = dict(event, type="rawKeyDown")
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+        time.sleep(seconds)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
 
     def canvas(self):
         """The canvas as the page shows it, decoded."""

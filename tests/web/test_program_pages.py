@@ -1,6 +1,7 @@
 """Pages of small test applications: a runtime error's report on the page and in the console, as
-the desktop writes it; the keys reaching a program with the desktop's host key numbers and never
-acting on the page."""
+the desktop writes it; the keys reaching a program with the desktop's host key numbers, typing
+their characters whatever the layout, and acting on the page only as the browser's shortcuts; the
+first gamepad as the joystick."""
 
 import time
 import unittest
@@ -99,6 +100,16 @@ class KeyEchoPage(harness.PageTestCase):
         (Keys.F5, 116, 0),
         # Either shift key is also key 16.
         (Keys.SHIFT, 160, 0),
+        # The keypad follows the Windows numbering and types its characters; its Enter (WebDriver's
+        # ENTER) is the Enter key.
+        (Keys.NUMPAD5, 101, ord("5")),
+        (Keys.NUMPAD0, 96, ord("0")),
+        (Keys.MULTIPLY, 106, ord("*")),
+        (Keys.ADD, 107, ord("+")),
+        (Keys.SUBTRACT, 109, ord("-")),
+        (Keys.DECIMAL, 110, ord(".")),
+        (Keys.DIVIDE, 111, ord("/")),
+        (Keys.ENTER, 13, 13),
     ]
 
     @classmethod
@@ -128,8 +139,8 @@ class KeyEchoPage(harness.PageTestCase):
                                  "the key did not act on the page")
                 self.assertEqual(b.script("return document.activeElement.id"), "canvas")
 
-    # Keys the desktop ignores too: the keypad (WebDriver's ENTER is the keypad's) and Alt.
-    IGNORED = [Keys.ENTER, Keys.NUMPAD5, Keys.ALT]
+    # Keys the desktop ignores too: Alt.
+    IGNORED = [Keys.ALT]
 
     def test_keys_the_desktop_ignores_reach_nothing(self):
         b = self.browser
@@ -139,6 +150,162 @@ class KeyEchoPage(harness.PageTestCase):
                 b.hold_key(key, 0.15)
                 time.sleep(0.3)
                 self.assertEqual(b.output()[before:], [])
+
+
+CONTROL_ALT = harness.MODIFIER["Control"] + harness.MODIFIER["Alt"]
+
+
+class TypedCharacterPage(harness.PageTestCase):
+    # (name, KeyboardEvent.code, KeyboardEvent.key, modifiers held, the host key number the
+    # program sees or 0, the character it types or 0)
+    CASES = [
+        # A key with no row of its own in the key table still types its character.
+        ("layout key", "IntlBackslash", "<", 0, 0, ord("<")),
+        ("layout key, shifted", "IntlBackslash", ">", harness.MODIFIER["Shift"], 0, ord(">")),
+        ("keypad digit", "Numpad7", "7", 0, 103, ord("7")),
+        ("a key of no code", "", "\u00e9", 0, 0, 0xE9),
+        # AltGr, which some browsers report as Control and Alt held together.
+        ("AltGr Q on a German layout", "KeyQ", "@", CONTROL_ALT, 81, ord("@")),
+        ("AltGr 7 on a German layout", "Digit7", "{", CONTROL_ALT, 55, ord("{")),
+        ("AltGr E on a German layout", "KeyE", "\u20ac", CONTROL_ALT, 69, 0x20AC),
+        # Shortcuts with Control or Meta type nothing, as on the desktop.
+        ("Control C", "KeyC", "c", harness.MODIFIER["Control"], 67, 0),
+        ("Meta V", "KeyV", "v", harness.MODIFIER["Meta"], 86, 0),
+        ("Meta Alt V", "KeyV", "v", harness.MODIFIER["Meta"] + harness.MODIFIER["Alt"], 86, 0),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.browser.open(cls.server.url("web_key_echo.html"))
+
+    def test_characters_are_typed_whatever_the_key_table_holds(self):
+        b = self.browser
+        for name, code, key, modifiers, host, character in self.CASES:
+            with self.subTest(name):
+                before = len(b.output())
+                b.press(code, key, modifiers)
+                expected = (["down %d" % host] if host else []) + \
+                           (["char %d" % character] if character else []) + \
+                           (["up %d" % host] if host else [])
+                if expected:
+                    self.assertTrue(b.wait_for("return Module.output.length >= %d"
+                                               % (before + len(expected)), ECHO_LIMIT_SECONDS),
+                                    b.output()[before:])
+                time.sleep(0.2)  # nothing more may follow
+                self.assertEqual(b.output()[before:], expected)
+
+
+# Records, after the page's own handlers, whether each key press had the browser's action
+# prevented: window.hurlbaneKeyActions gets [code, key, prevented] per keydown.
+RECORD_KEY_ACTIONS = """
+window.hurlbaneKeyActions = [];
+window.addEventListener('keydown', function(event) {
+  window.hurlbaneKeyActions.push([event.code, event.key, event.defaultPrevented]);
+});
+"""
+
+
+class BrowserActionPage(harness.PageTestCase):
+    # (name, KeyboardEvent.code, KeyboardEvent.key, modifiers held, the browser's action prevented)
+    CASES = [
+        # The browser's own shortcuts keep their actions.
+        ("F5 reloads", "F5", "F5", 0, False),
+        ("Control R reloads", "KeyR", "r", harness.MODIFIER["Control"], False),
+        ("Control F finds", "KeyF", "f", harness.MODIFIER["Control"], False),
+        ("Meta L goes to the address", "KeyL", "l", harness.MODIFIER["Meta"], False),
+        ("Alt Left goes back", "ArrowLeft", "ArrowLeft", harness.MODIFIER["Alt"], False),
+        ("Control Space", "Space", " ", harness.MODIFIER["Control"], False),
+        ("F1", "F1", "F1", 0, False),
+        ("F12", "F12", "F12", 0, False),
+        ("Escape", "Escape", "Escape", 0, False),
+        # Keys that act on nothing in the page keep their (empty) action.
+        ("a letter", "KeyA", "a", 0, False),
+        ("Enter", "Enter", "Enter", 0, False),
+        ("keypad digit", "Numpad5", "5", 0, False),
+        # Keys the game reads that would act on the page.
+        ("Left scrolls", "ArrowLeft", "ArrowLeft", 0, True),
+        ("Down scrolls", "ArrowDown", "ArrowDown", 0, True),
+        ("Space scrolls", "Space", " ", 0, True),
+        ("Shift Space scrolls back", "Space", " ", harness.MODIFIER["Shift"], True),
+        ("Page Down scrolls", "PageDown", "PageDown", 0, True),
+        ("Home scrolls", "Home", "Home", 0, True),
+        ("Tab moves the focus", "Tab", "Tab", 0, True),
+        ("Shift Tab moves it back", "Tab", "Tab", harness.MODIFIER["Shift"], True),
+        ("Backspace", "Backspace", "Backspace", 0, True),
+        ("slash starts a quick find", "Slash", "/", 0, True),
+        ("quote starts a quick find", "Quote", "'", 0, True),
+        ("keypad 8 without Num Lock is an arrow", "Numpad8", "ArrowUp", 0, True),
+    ]
+
+    def test_only_keys_that_would_act_on_the_page_have_their_action_prevented(self):
+        b = self.browser
+        b.open(self.server.url("web_key_echo.html"))
+        b.script(RECORD_KEY_ACTIONS)
+        for name, code, key, modifiers, prevented in self.CASES:
+            with self.subTest(name):
+                before = b.script("return window.hurlbaneKeyActions.length")
+                b.press(code, key, modifiers, seconds=0.05)
+                self.assertEqual(b.script("return window.hurlbaneKeyActions.slice(%d)" % before),
+                                 [[code, key, prevented]])
+
+
+# Makes navigator.getGamepads answer the pads of window.hurlbanePads, each {axes, buttons,
+# connected} with its buttons as booleans, in the browser's shape (buttons {pressed, value}).
+FAKE_GAMEPADS = """
+Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: function() {
+  return window.hurlbanePads.map(function(pad, index) {
+    if (!pad) return null;
+    return {id: 'synthetic pad', index: index, connected: pad.connected, mapping: '',
+            timestamp: performance.now(), axes: pad.axes.slice(),
+            buttons: pad.buttons.map(function(pressed) {
+              return {pressed: pressed, touched: pressed, value: pressed ? 1 : 0};
+            })};
+  });
+}});
+window.hurlbanePads = [];
+"""
+
+
+def pad(axes, pressed=(), buttons=17, connected=True):
+    return {"axes": axes, "buttons": [i in pressed for i in range(buttons)],
+            "connected": connected}
+
+
+class GamepadPage(harness.PageTestCase):
+    # (name, the pads the browser lists, the lines the program writes next). The sticks line is
+    # stick 0's x, y, z then stick 1's as JoystickX, JoystickY and JoystickZ answer them: stick
+    # 1's y is the fifth axis negated.
+    STEPS = [
+        # Six axes as they come; a pad that is no longer connected, or a gap, is passed over.
+        ("six axes", [pad([0.9, 0.9], (1,), connected=False), None,
+                      pad([0.5, -0.25, 0.75, -0.5, 1.0, -0.75], (0, 16))],
+         ["down 256", "down 272", "sticks 0.50 -0.25 0.75 -0.50 -1.00 -0.75"]),
+        # Four axes, as the browser's standard pad has: the third is stick 1's y.
+        ("four axes", [pad([0.5, -0.25, 0.75, -0.5])],
+         ["up 256", "up 272", "sticks 0.50 -0.25 0.00 -0.50 -0.75 0.00"]),
+        # Five axes: the last two change places. Buttons past the 32nd are not read.
+        ("five axes", [pad([0.1, 0.2, 0.3, 0.4, 0.6], (31, 32), buttons=40)],
+         ["down 287", "sticks 0.10 0.20 0.30 0.60 -0.40 0.00"]),
+        # The pad taken away: no axes, no buttons.
+        ("no pad", [], ["up 287", "sticks 0.00 0.00 0.00 0.00 0.00 0.00"]),
+    ]
+
+    def test_the_first_gamepad_is_the_joystick_with_the_desktops_fix_ups(self):
+        b = self.browser
+        b.open(self.server.url("web_key_echo.html"))
+        b.script(FAKE_GAMEPADS)
+        time.sleep(0.2)
+        self.assertEqual(b.output(), [], "no pad, nothing read")
+        for name, pads, lines in self.STEPS:
+            with self.subTest(name):
+                before = len(b.output())
+                b.script("window.hurlbanePads = arguments[0]", pads)
+                self.assertTrue(b.wait_for("return Module.output.length >= %d"
+                                           % (before + len(lines)), ECHO_LIMIT_SECONDS),
+                                b.output()[before:])
+                time.sleep(0.2)  # nothing more may follow
+                self.assertEqual(b.output()[before:], lines)
 
 
 # Dispatches, in one task of the page, so that the program polls none of them in between: the
