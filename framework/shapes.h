@@ -47,7 +47,7 @@ int qv_graphics_DrawLine(float x1, float y1, float x2, float y2, float width);
 // border that would meet itself fills the whole rectangle.
 int qv_graphics_DrawRectOutline(float x, float y, float w, float h, float thickness = 1);
 int qv_graphics_DrawCircle(float x, float y, float radius);
-// One pixel wide, through the corners of the filled circle.
+// One pixel wide, along the edge of the filled circle of the same radius.
 int qv_graphics_DrawCircleOutline(float x, float y, float radius);
 // Centred on (x, y), with the radius radiusX along x and radiusY along y.
 int qv_graphics_DrawEllipse(float x, float y, float radiusX, float radiusY);
