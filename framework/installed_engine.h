@@ -12,7 +12,9 @@
 #ifdef HURLBANE_PKG_CONFIG
 #include "host/data_folder.h"
 
-// Set before main runs (the window and the font are loaded later): one initialiser for the whole
-// program, however many of its files include this.
-inline const bool qv_app_installedEngineNamed = SetEngineDataFolderFromHeader(__FILE__);
+// Set before main runs (the window and the font are loaded later), once in each file that
+// includes this, always to the same folder. Not an inline variable: GCC emits no initialiser for
+// one that nothing reads.
+[[maybe_unused]] static const bool qv_app_installedEngineNamed =
+    SetEngineDataFolderFromHeader(__FILE__);
 #endif

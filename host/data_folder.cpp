@@ -14,7 +14,13 @@ const char* const kDataFolderName = "data";
 const char* const kExecutableLink = "/proc/self/exe";
 
 std::string dataFolder = "data/";
-std::string engineDataFolder;
+
+// Made on first use: an application's static initialiser sets it before main, possibly before this
+// file's own globals are initialised.
+std::string& engineDataFolder() {
+  static std::string folder;
+  return folder;
+}
 
 // No exception leaves here: a folder that cannot be examined counts as missing.
 bool isFolder(const fs::path& path) {
@@ -26,17 +32,17 @@ bool isFolder(const fs::path& path) {
 
 const std::string& DataFolder() { return dataFolder; }
 
-const std::string& EngineDataFolder() { return engineDataFolder; }
+const std::string& EngineDataFolder() { return engineDataFolder(); }
 
 bool SetEngineDataFolderFromHeader(const char* headerPath) {
   const fs::path header(headerPath == nullptr ? "" : headerPath);
   const fs::path includeFolder = header.parent_path().parent_path();
   if (!header.is_absolute() || includeFolder.filename() != "hurlbane") {
-    engineDataFolder.clear();
+    engineDataFolder().clear();
     return true;
   }
   const fs::path prefix = includeFolder.parent_path().parent_path();
-  engineDataFolder = (prefix / "share" / "hurlbane").lexically_normal().string() + "/";
+  engineDataFolder() = (prefix / "share" / "hurlbane").lexically_normal().string() + "/";
   return true;
 }
 
