@@ -15,6 +15,13 @@ const char* const kExecutableLink = "/proc/self/exe";
 
 std::string dataFolder = "data/";
 
+// Made on first use: an application's static initialiser sets it before main, possibly before this
+// file's own globals are initialised.
+std::string& engineDataFolder() {
+  static std::string folder;
+  return folder;
+}
+
 // No exception leaves here: a folder that cannot be examined counts as missing.
 bool isFolder(const fs::path& path) {
   std::error_code error;
@@ -24,6 +31,20 @@ bool isFolder(const fs::path& path) {
 }  // namespace
 
 const std::string& DataFolder() { return dataFolder; }
+
+const std::string& EngineDataFolder() { return engineDataFolder(); }
+
+bool SetEngineDataFolderFromHeader(const char* headerPath) {
+  const fs::path header(headerPath == nullptr ? "" : headerPath);
+  const fs::path includeFolder = header.parent_path().parent_path();
+  if (!header.is_absolute() || includeFolder.filename() != "hurlbane") {
+    engineDataFolder().clear();
+    return true;
+  }
+  const fs::path prefix = includeFolder.parent_path().parent_path();
+  engineDataFolder() = (prefix / "share" / "hurlbane").lexically_normal().string() + "/";
+  return true;
+}
 
 void ChooseDataFolder() {
   std::error_code error;
