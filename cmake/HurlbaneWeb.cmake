@@ -223,7 +223,8 @@ function(hurlbane_web_default_apps)
   # The desktop's test applications that end in a runtime error, and those of tests/web.
   file(GLOB web_test_apps CONFIGURE_DEPENDS "${HURLBANE_WEB_SOURCE_DIR}/tests/web/apps/*.cpp")
   foreach(source "${PROJECT_SOURCE_DIR}/tests/apps/divide_by_zero.cpp"
-                 "${PROJECT_SOURCE_DIR}/tests/apps/raise_in_create.cpp" ${web_test_apps})
+                 "${PROJECT_SOURCE_DIR}/tests/apps/raise_in_create.cpp"
+                 "${PROJECT_SOURCE_DIR}/tests/apps/forgotten_field_idle.cpp" ${web_test_apps})
     get_filename_component(name "${source}" NAME_WE)
     add_executable(web_${name} "${source}" "${PROJECT_SOURCE_DIR}/host/main.cpp")
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)

@@ -3,7 +3,6 @@
 #include "framework/audio.h"
 
 #include "framework/app_device_check.h"
-#include "framework/null_argument_check.h"
 #include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
@@ -30,7 +29,6 @@ qv_audio_Sound* qv_audio_LoadSound(String path) {
 int qv_audio_PlaySound(qv_audio_Sound* sound, int channel, int flags) {
   qv_app_RequireDevice(audioDevice);
   checkSoundChannel(channel);
-  qv_check_NotNull(sound, "qv_audio_PlaySound", "sound");
   if (sound == nullptr) return 0;
   return audioDevice->PlaySample(sound, channel, flags);
 }

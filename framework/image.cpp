@@ -3,8 +3,8 @@
 #include "framework/image.h"
 
 #include "framework/app_device_check.h"
-#include "framework/null_argument_check.h"
 #include "framework/graphics_context.h"
+#include "framework/null_argument_check.h"
 #include "host/graphics_device.h"
 #include "host/surface.h"
 #include "runtime/framework_roots.h"

@@ -1,6 +1,6 @@
-// The checked engine's guard on the objects an application hands to the framework: a null image,
-// sound or other collected argument ends with a runtime error that names the call and the
-// argument, instead of a memory access violation somewhere inside the call, or silence.
+// The checked engine's guard on the objects an application hands to the framework: a null image
+// given to a drawing or cutting call ends with a runtime error that names the call and the
+// argument, instead of a memory access violation somewhere inside the call.
 //
 // Use, as one line near the top of a framework function:
 //   int qv_graphics_DrawImage(qv_graphics_Image* image, int frame, float x, float y) {
@@ -8,8 +8,10 @@
 //
 // Only builds with HURLBANE_GC_CHECK (Debug builds on the checked engine) look, with
 // framework/null_argument_check.cpp; shipped builds compile the call to nothing and keep each
-// function's own behaviour for null (qv_audio_PlaySound plays nothing; qv_graphics_DrawImage
-// fails as a memory access violation).
+// function's own behaviour for null. Not guarded: qv_audio_PlaySound, whose null sound is the
+// documented result of running without a sound device and plays nothing in every build; and the
+// list, which no framework function takes (a call on a null list faults before any code of the
+// list runs).
 #pragma once
 
 #ifdef HURLBANE_GC_CHECK

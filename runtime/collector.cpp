@@ -41,7 +41,8 @@ std::vector<PendingHeader> pendingHeaders;
 // The index of block's pending entry, searched newest first; -1 when it has none.
 std::ptrdiff_t findPending(const gc_object* block) {
   for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(pendingHeaders.size()) - 1; i >= 0; --i) {
-    if (pendingHeaders[static_cast<size_t>(i)].block == block) return i;
+    if (pendingHeaders[static_cast<size_t>(i)].block == block)
+      return i;
   }
   return -1;
 }
@@ -88,7 +89,8 @@ void sweep() {
 gc_object::gc_object() {
   const std::ptrdiff_t index = findPending(this);
   assert(index >= 0 && "gc_object constructed in a block that gc_allocate did not hand out");
-  if (index < 0) return;
+  if (index < 0)
+    return;
   const PendingHeader& entry = pendingHeaders[static_cast<size_t>(index)];
   chain = entry.chain;
   sizeMark = entry.sizeMark;

@@ -13,8 +13,8 @@
 //
 // Use:
 //   class Thing : public Object {
-//     gc_ptr<Thing> next;                                // assignment shades, initialisation does not
-//     void mark_children() override { gc_shade(next); }
+//     gc_ptr<Thing> next;                                // assignment shades, initialisation does
+//     not void mark_children() override { gc_shade(next); }
 //   };
 //   Thing* t = new Thing;   // gc_allocate; freed by the sweep once unreachable, never by delete
 //
@@ -110,7 +110,9 @@ class gc_object {
 inline void gc_check_live(const void*) {}
 inline bool gc_check_retire(gc_object*) { return false; }
 inline void gc_check_new_block(gc_object*) {}
-inline int gc_check_step_budget(int budget) { return budget; }
+inline int gc_check_step_budget(int budget) {
+  return budget;
+}
 inline void gc_check_before_sweep() {}
 #define GC_FIELDS(...)
 #endif

@@ -80,7 +80,8 @@ const std::type_info* quarantinedType(const void* address) {
 
 // The class's name as the program spells it, or kUnknownClass for null.
 std::string classNameOf(const std::type_info* type) {
-  if (type == nullptr) return kUnknownClass;
+  if (type == nullptr)
+    return kUnknownClass;
   int status = 0;
   char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
   std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
@@ -270,7 +271,8 @@ void searchFields(const gc_object* holder, uintptr_t lowest, uintptr_t highest) 
        offset += sizeof(uintptr_t)) {
     uintptr_t word;
     std::memcpy(&word, bytes + offset, sizeof word);
-    if (word < lowest || word > highest || word % kGcBlockAlign != 0) continue;
+    if (word < lowest || word > highest || word % kGcBlockAlign != 0)
+      continue;
     if (std::binary_search(unmarkedBlocks.begin(), unmarkedBlocks.end(), word))
       raiseForgottenField(holder, offset, reinterpret_cast<const gc_object*>(word));
   }
@@ -285,9 +287,11 @@ gc_field_table::gc_field_table(bool (*isClass)(const gc_object*), const gc_field
 
 const char* gc_field_table::FieldAt(const gc_object* holder, size_t offset) {
   for (const gc_field_table* table = fieldTables; table != nullptr; table = table->next_) {
-    if (!table->isClass_(holder)) continue;
+    if (!table->isClass_(holder))
+      continue;
     for (const gc_field* field = table->fields_(); field->name != nullptr; ++field) {
-      if (field->offset == offset) return field->name;
+      if (field->offset == offset)
+        return field->name;
     }
   }
   return nullptr;
@@ -304,8 +308,8 @@ const char* gc_check_forgotten_report(const char* holder, const char* referred, 
   static std::string report;
   report.resize(sizeof kForgottenFieldFormat + std::strlen(holder) + std::strlen(referred) +
                 std::strlen(place));
-  const int length = std::snprintf(&report[0], report.size(), kForgottenFieldFormat, holder,
-                                   place, referred);
+  const int length =
+      std::snprintf(&report[0], report.size(), kForgottenFieldFormat, holder, place, referred);
   report.resize(length > 0 ? static_cast<size_t>(length) : 0);
   return report.c_str();
 }
@@ -321,7 +325,8 @@ void gc_check_new_block(gc_object* block) {
 
 int gc_check_step_budget(int budget) {
   cycleSteps += 1;
-  if (cycleSteps < kGcCheckCycleSteps) return budget;
+  if (cycleSteps < kGcCheckCycleSteps)
+    return budget;
   // Enough to mark every live object: the step then empties the gray stack and sweeps.
   return std::max(budget, gc_object_count - gc_marked_count + 1);
 }
@@ -329,17 +334,21 @@ int gc_check_step_budget(int budget) {
 void gc_check_before_sweep() {
   cycleSteps = 0;
   cycles += 1;
-  if (!searchOn) return;
+  if (!searchOn)
+    return;
   unmarkedBlocks.clear();
   for (const gc_object* object = gc_all_objects; object != nullptr; object = object->chain) {
-    if (!isMarked(object)) unmarkedBlocks.push_back(reinterpret_cast<uintptr_t>(object));
+    if (!isMarked(object))
+      unmarkedBlocks.push_back(reinterpret_cast<uintptr_t>(object));
   }
-  if (unmarkedBlocks.empty()) return;
+  if (unmarkedBlocks.empty())
+    return;
   std::sort(unmarkedBlocks.begin(), unmarkedBlocks.end());
   const uintptr_t lowest = unmarkedBlocks.front();
   const uintptr_t highest = unmarkedBlocks.back();
   for (const gc_object* object = gc_all_objects; object != nullptr; object = object->chain) {
-    if (isMarked(object)) searchFields(object, lowest, highest);
+    if (isMarked(object))
+      searchFields(object, lowest, highest);
   }
 }
 

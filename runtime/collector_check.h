@@ -154,6 +154,7 @@ class gc_field_table {
 
 // GC_FIELDS(Class, GC_FIELD(a), GC_FIELD(b), ...): in Class's body, states its reference fields
 // for the reports. The offsets are taken with offsetof, which is exact for single inheritance.
+// clang-format off
 #define GC_FIELDS(Class, ...)                                                             \
   static bool gc_fields_is_class(const gc_object* object) {                               \
     return dynamic_cast<const Class*>(object) != nullptr;                                 \
@@ -168,3 +169,4 @@ class gc_field_table {
                                                           &gc_fields_of_class};
 #define GC_FIELD(field) \
   gc_field { #field, offsetof(gc_fields_class, field) }
+// clang-format on

@@ -1,9 +1,6 @@
 // The application-facing sound functions on a real OpenAL device with no output: a missing sound
-// loads as null and plays nothing (the checked engine names the mistake instead), sounds keep to
-// channels 0 to 31, and music has its own channel.
+// loads as null and plays nothing, sounds keep to channels 0 to 31, and music has its own channel.
 #include "framework/audio.h"
-
-#include "framework/null_argument_check.h"
 
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
@@ -48,13 +45,7 @@ class AudioFunctions : public ::testing::Test {
 TEST_F(AudioFunctions, MissingSoundLoadsAsNullAndPlaysNothing) {
   qv_audio_Sound* missing = qv_audio_LoadSound(String::FromChars("missing.wav"));
   EXPECT_EQ(missing, nullptr);
-#ifdef HURLBANE_GC_CHECK
-  // The checked engine names the mistake instead of playing nothing.
-  EXPECT_EQ(RaisedMessage([&] { qv_audio_PlaySound(missing, 4, 0); }),
-            qv_check_NullArgumentMessage("qv_audio_PlaySound", "sound"));
-#else
   EXPECT_EQ(qv_audio_PlaySound(missing, 4, 0), 0);
-#endif
   EXPECT_EQ(qv_audio_ChannelState(4), kAudioStopped);
   EXPECT_EQ(audioDevice->channels[4].source, 0u) << "nothing reached OpenAL";
 }

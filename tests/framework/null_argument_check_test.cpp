@@ -1,6 +1,6 @@
-// The checked engine's guard on null objects handed to the framework: each call ends with the
-// runtime error naming the call and the argument. (The null sound is in audio_test.cpp, which has
-// a sound device.) Shipped builds keep each call's own behaviour and have no tests here.
+// The checked engine's guard on null images handed to the framework: each call ends with the
+// runtime error naming the call and the argument. Shipped builds keep each call's own behaviour
+// and have no tests here.
 #include "framework/null_argument_check.h"
 
 #include "framework/image.h"

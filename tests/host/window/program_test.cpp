@@ -153,8 +153,9 @@ TEST(Program, NoSoundDeviceKeepsTheSoundLibrarysLogOffStandardErrorUnlessAskedFo
 
 // In the collector check build, a field that mark_children leaves out is named before its object
 // is freed, with the holder's class, the field's place and the referred class: under allocation
-// and use every update, and idle (no garbage, the field never used), where it must come within 60
-// updates of the store (the application ends itself with another error at update 60).
+// and use every update, idle (no garbage, the field never used), where it must come within 60
+// updates of the store (the application ends itself with another error at update 60), and in the
+// guide's wrong example.
 TEST(Program, CollectorCheckNamesAForgottenFieldBeforeItsObjectIsFreed) {
 #ifndef HURLBANE_GC_CHECK
   GTEST_SKIP() << "a collector check build only (HURLBANE_GC_CHECK)";
@@ -168,6 +169,7 @@ TEST(Program, CollectorCheckNamesAForgottenFieldBeforeItsObjectIsFreed) {
   static const Case kCases[] = {
       {"forgotten_field", "(anonymous namespace)::ForgetfulApp", nullptr, "ForgottenPayload"},
       {"forgotten_field_idle", "IdleForgetfulApp", "payload", "IdleForgottenPayload"},
+      {"guide_wrong_example", "Broken", nullptr, "Ship"},
   };
   for (const Case& c : kCases) {
     ChildResult result = Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}).Finish();
