@@ -58,7 +58,8 @@ set(HURLBANE_WEB_LINK_OPTIONS
   # stack overflow instead of writing over the program's data below it.
   -sSTACK_OVERFLOW_CHECK=2
   # A Debug page keeps the function names for the call stack of a runtime error. Any other page
-  # leaves them out of its .wasm and writes them beside it, in TARGET.js.symbols, which the page
+  # leaves them out of its .wasm and writes them beside it, in TARGET.js.symbols (lines
+  # "index:name", the names demangled, some characters written "\XX" in hex), which the page
   # fetches only to show a report's call stack.
   $<$<CONFIG:Debug>:--profiling-funcs>
   $<$<NOT:$<CONFIG:Debug>>:--emit-symbol-map>
@@ -151,15 +152,6 @@ function(_hurlbane_web_page target)
     set(HURLBANE_WEB_KEYS "${WEB_KEYS}")
   endif()
   configure_file("${web_folder}/page.html" "${stage}/${target}.html" @ONLY)
-  # The symbol map of a page without names, demangled once here rather than in every browser
-  # (the page links no demangler).
-  find_program(HURLBANE_CXXFILT NAMES c++filt llvm-cxxfilt)
-  if(HURLBANE_CXXFILT)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DCXXFILT=${HURLBANE_CXXFILT} "-DMAP=${out}/${target}.js.symbols"
-        -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/HurlbaneDemangleSymbols.cmake"
-      VERBATIM)
-  endif()
   add_custom_target(${target}_web_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${stage}/${target}.html"
       "${out}/${target}.html"

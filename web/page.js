@@ -28,8 +28,9 @@ var Module = Object.assign(window.Module || {}, (function() {
   }
 
   // A page built without function names (Release) has a symbol map beside its .wasm, lines
-  // "index:name"; it is fetched only when a report's call stack has frames without names, which
-  // then get theirs, cut to the desktop's width around "...".
+  // "index:name" with some characters of the name written "\XX" in hex; it is fetched only when a
+  // report's call stack has frames without names, which then get theirs, cut to the desktop's
+  // width around "...".
   var kMaxNameColumns = 200;
   var kNameTailColumns = 77;
   function shortName(name) {
@@ -47,7 +48,9 @@ var Module = Object.assign(window.Module || {}, (function() {
       var names = {};
       text.split('\n').forEach(function(line) {
         var colon = line.indexOf(':');
-        if (colon > 0) names[line.slice(0, colon)] = line.slice(colon + 1);
+        if (colon <= 0) return;
+        names[line.slice(0, colon)] = line.slice(colon + 1).replace(/\\([0-9a-f]{2})/g,
+            function(escape, hex) { return String.fromCharCode(parseInt(hex, 16)); });
       });
       var named = stack.split('\n').map(function(line) {
         var at = line.indexOf(unnamed);
