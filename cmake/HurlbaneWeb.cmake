@@ -104,8 +104,12 @@ set(HURLBANE_WEB_LINK_OPTIONS
   # The stack in memory checked where it grows, so that a runaway recursion ends in a reported
   # stack overflow instead of writing over the program's data below it.
   -sSTACK_OVERFLOW_CHECK=2
-  # A Debug page keeps the function names for the call stack of a runtime error.
+  # A Debug page keeps the function names for the call stack of a runtime error. Any other page
+  # leaves them out of its .wasm and writes them beside it, in TARGET.js.symbols (lines
+  # "index:name", the names demangled, some characters written "\XX" in hex), which the page
+  # fetches only to show a report's call stack.
   $<$<CONFIG:Debug>:--profiling-funcs>
+  $<$<NOT:$<CONFIG:Debug>>:--emit-symbol-map>
   -sEXPORTED_FUNCTIONS=_main,_hurlbane_web_report_fault
   "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
 

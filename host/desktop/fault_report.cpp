@@ -104,10 +104,10 @@ void onReportEndingSignal(int signal, siginfo_t*, void*) {
   _exit(reportExitCode);
 }
 
-// From here on nothing can hold the process: the timer runs, and a fault or an abort ends the
-// report early instead of the process without its status. SA_NODEFER: a fault inside this
-// handler's own writing reaches it again and ends the process at once.
-void boundReport() {
+// From here on a fault or an abort ends the report early instead of the process without its
+// status. SA_NODEFER: a fault inside this handler's own writing reaches it again and ends the
+// process at once. Installed again after RunGuarded has put back the handlers it replaced.
+void catchReportEndingSignals() {
   struct sigaction action = {};
   action.sa_sigaction = onReportEndingSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
@@ -119,6 +119,11 @@ void boundReport() {
     sigaddset(&unblocked, signal);
   }
   pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+}
+
+// From here on nothing can hold the process: the timer runs too.
+void boundReport() {
+  catchReportEndingSignals();
   alarm(kReportBoundSeconds);
 }
 
@@ -143,6 +148,7 @@ void reportFault(const char* message, void* signalContext) {
 // FaultReportHooks::finish, back on the guarded thread's stack: the call stack, then the end.
 // Neither the shutdown nor the unwinding run: either may wait on a lock the fault left held.
 void finishFault(const char*) {
+  catchReportEndingSignals();
   WriteKeptCallStack(STDERR_FILENO, !faultInAllocator);
   _exit(reportExitCode);
 }

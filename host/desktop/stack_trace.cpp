@@ -280,10 +280,16 @@ bool returnToCaller(ucontext_t*) {
 
 }  // namespace
 
+namespace {
+// The walk of CaptureFaultCallStack, outside its frame: it is read after a jump out of the walk.
+Walk faultWalk;
+}  // namespace
+
 void CaptureFaultCallStack(void* signalContext) {
   forgetKeptStack();
   auto* context = static_cast<ucontext_t*>(signalContext);
-  Walk walk = {true, -1, false};
+  Walk& walk = faultWalk;
+  walk = {true, -1, false};
   captureThread = pthread_self();
   if (sigsetjmp(captureResume, 1) == 0) {
     captureRunning = true;

@@ -9,7 +9,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,15 @@ __attribute__((noinline)) int storeThroughNullHere() {
   *nullTarget = 1;
   return 0;
 }
+
+// A frame whose demangled name runs to well over a thousand columns.
+template <typename T>
+__attribute__((noinline)) int raiseInTemplate() {
+  RaiseError(String::FromChars("raised in a template"));
+}
+using WideType =
+    std::map<std::tuple<std::string, std::vector<std::wstring>, std::map<int, std::string>>,
+             std::tuple<std::vector<std::string>, std::map<std::string, std::wstring>>>;
 
 // Raises 100 levels down: deeper than the frames kept. Each level keeps a buffer alive across
 // its call, so that the compiler cannot turn the recursion into a loop.
@@ -106,6 +118,20 @@ TEST(StackTrace, ADeepStackIsCutAfterItsInnermostFrames) {
   EXPECT_EQ(lineOf(text, 64).rfind("  #63 ", 0), 0u) << text;
   EXPECT_EQ(lineOf(text, 65), "  ... outer frames left out") << text;
   EXPECT_EQ(lineOf(text, 66), "") << text;
+}
+
+// A template-heavy name once made a line of a megabyte. It keeps its head (with the function's
+// name) and its tail (with its parameters) within 200 columns.
+TEST(StackTrace, AWideNameKeepsItsHeadAndTailWithin200Columns) {
+  std::string first = lineOf(stackWrittenAfter(raiseInTemplate<WideType>), 1);
+  ASSERT_EQ(first.rfind("  #0 ", 0), 0u) << first;
+  size_t at = first.find(" at ");
+  ASSERT_NE(at, std::string::npos) << first;
+  std::string name = first.substr(5, at - 5);
+  EXPECT_LE(name.size(), 200u) << name;
+  EXPECT_NE(name.find("raiseInTemplate<"), std::string::npos) << name;
+  EXPECT_NE(name.find("..."), std::string::npos) << name;
+  EXPECT_EQ(name.substr(name.size() - 2), "()") << name;
 }
 
 // A stack is written once: a later run without an error writes nothing.

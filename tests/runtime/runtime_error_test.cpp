@@ -310,6 +310,41 @@ TEST(RuntimeError, ReportIsPrefixMessageNewlineAndLocation) {
   for (const Case& c : kCases) EXPECT_EQ(textOf(RuntimeErrorReport(c.message)), c.expected) << c.name;
 }
 
+// The fault handler's copy of the report, built without allocating, holds the bytes puts writes
+// for RuntimeErrorReport: the report and a newline, positions included; a short buffer gets its
+// first bytes and the full length.
+TEST(RuntimeError, FormattedReportIsTheReportAndPutsNewline) {
+  struct Case {
+    const char* name;
+    const char* message;
+    const char* position;  // recorded under the current one, "" for none
+  };
+  static const Case kCases[] = {
+      {"fault message", "Memory access violation", ""},
+      {"empty message", "", ""},
+      {"with a recorded position", "Integer divide by zero", "main.tav<3>"},
+  };
+  for (const Case& c : kCases) {
+    if (c.position[0] != '\0') {
+      currentPosition = c.position;
+      PushPosition();
+      currentPosition = "drovex.tav<88>";
+    }
+    const std::string expected = textOf(RuntimeErrorReport(c.message)) + "\n";
+    char buffer[256];
+    const size_t length = FormatRuntimeErrorReport(c.message, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length), expected) << c.name;
+    char shortBuffer[8];
+    EXPECT_EQ(FormatRuntimeErrorReport(c.message, shortBuffer, sizeof shortBuffer), length) << c.name;
+    EXPECT_EQ(std::string(shortBuffer, sizeof shortBuffer), expected.substr(0, sizeof shortBuffer))
+        << c.name;
+    if (c.position[0] != '\0') {
+      PopPosition();
+      currentPosition = "";
+    }
+  }
+}
+
 TEST(RuntimeError, StackTraceTextListsPositionsInnermostFirstAndRestoresTheRecord) {
   EXPECT_EQ(textOf(StackTraceText()), "\n");
   EXPECT_EQ(textOf(StackTraceText()), "\n") << "the same text the second time";

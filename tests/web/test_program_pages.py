@@ -56,6 +56,22 @@ class RuntimeErrorPages(harness.PageTestCase):
                 self.assertEqual(b.script("return hurlbaneProbe.swaps.length"), swaps)
                 self.assertEqual(b.script("return 6 * 7"), 42)
 
+    # A Release page's .wasm carries no function names: the page fetches the symbol map beside it
+    # only to show a report, and names the frames from it. (They read "??" before.)
+    def test_a_release_page_names_the_frames_of_its_report_from_its_symbol_map(self):
+        b = self.browser
+        b.driver.get(self.server.url("web_divide_by_zero.html"))
+        self.assertTrue(b.wait_for("return typeof Module.namedStack === 'string'",
+                                   REPORT_LIMIT_SECONDS), b.output())
+        named = b.script("return Module.namedStack")
+        frames = named.split("\n")
+        self.assertEqual(frames[0], "Call stack, innermost first:", named)
+        self.assertTrue(frames[1].startswith("  #0 "), named)
+        self.assertIn("DivideByZeroApp::OnUpdate()", named)
+        self.assertNotIn("  #0 ??", named)
+        area = b.script("return document.getElementById('error').textContent")
+        self.assertTrue(area.endswith(named), area)
+
     def test_a_printed_report_line_opens_no_error_area(self):
         b = self.browser
         b.open(self.server.url("web_fake_report.html"))

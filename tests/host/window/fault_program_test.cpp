@@ -150,7 +150,9 @@ TEST(FaultProgram, ASymbolServerNamedInTheEnvironmentIsNeverAsked) {
     const char* app;
   };
   static const Case kCases[] = {
-      {"converted fault", "divide_by_zero"},
+      // The C++ library's frames under the stream buffer need its symbols, which this machine
+      // does not have in full: the old lookup asked the server for them.
+      {"converted fault under the C++ library's frames", "fault_in_library_callback"},
       {"raised error", "raise_in_create"},
   };
   for (const Case& c : kCases) {
