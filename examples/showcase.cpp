@@ -6,8 +6,8 @@
 // Assets: data/showcase_strip.png, data/showcase_blip.wav, data/showcase_music.wav (made by
 // examples/make_showcase_assets.py), and data/DejaVuSans.ttf, which the build stages from the
 // system's fonts-dejavu-core with its licence beside it. Missing assets are skipped: a missing
-// strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the environment the program closes its own
-// window after N rendered frames.
+// strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the
+// environment the program closes its own window after N rendered frames.
 #include "framework/app.h"
 #include "framework/font.h"
 #include "framework/graphics_context.h"

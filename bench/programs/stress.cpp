@@ -4,8 +4,8 @@
 //
 // STRESS=rects (default): STRESS_N (20000) 4 x 4 rectangles per frame, each with its own colour,
 // moving a little every frame. STRESS=text: STRESS_N (100) lines of 41 characters in the default
-// font, line k at (0, 4 k). STRESS=truetype: the same lines in the TrueType font data/DejaVuSans.ttf
-// (or data/<STRESS_FONT>) at 16 pixels. Output, for example:
+// font, line k at (0, 4 k). STRESS=truetype: the same lines in the TrueType font
+// data/DejaVuSans.ttf (or data/<STRESS_FONT>) at 16 pixels. Output, for example:
 //   frames=300 rects_per_frame=20000 seconds=3.412 fps=87.9
 // seconds runs from the start of the first frame's render to the start of the render after the
 // last frame, so it holds every frame's swap, collector steps and loop passes too.
