@@ -163,8 +163,8 @@ class qv_showcase_Showcase : public qv_app_App {
                                                          : "MUSIC: OFF";
     qv_graphics_DrawText(String::FromChars(music), kTextLeft, kTextLeft + 3 * kLineHeight, 0, 0);
     qv_graphics_SetColor(255, 220, 120);
-    qv_graphics_DrawFontText(font, String::FromWide(u"TrueType at any size: Caf\u00e9, \u03a9, AVA"),
-                             kCentreX, kFontLineY, 0.5f, 0);
+    const String line = String::FromWide(u"TrueType at any size: Caf\u00e9, \u03a9, AVA");
+    qv_graphics_DrawFontText(font, line, kCentreX, kFontLineY, 0.5f, 0);
   }
 };
 
