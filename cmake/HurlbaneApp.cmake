@@ -268,3 +268,52 @@ function(hurlbane_install_app name)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${ARGN})
   install(DIRECTORY ${staged}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${name}/data ${ARGN})
 endfunction()
+
+# hurlbane_app_data_file(NAME FILE path [LICENSE path]): stages one file from outside the project,
+# such as a font from a system package, into the data/ of the application NAME (made by
+# hurlbane_add_app) on every build, beside the folder's own files; LICENSE, the file's licence,
+# goes beside it as <file name>.copyright. The web page packs both with the rest of data/. A FILE
+# or LICENSE that does not exist stops the configure: install the package that provides it.
+#
+#   hurlbane_app_data_file(mygame FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+#     LICENSE /usr/share/doc/fonts-dejavu-core/copyright)
+#   // in the program: qv_graphics_LoadFont(String::FromChars("DejaVuSans.ttf"), 24)
+function(hurlbane_app_data_file name)
+  cmake_parse_arguments(PARSE_ARGV 1 FILE "" "FILE;LICENSE" "")
+  get_target_property(staged ${name} HURLBANE_DATA_FOLDER)
+  if(NOT staged)
+    message(FATAL_ERROR "hurlbane_app_data_file(${name}): not made by hurlbane_add_app")
+  endif()
+  if(FILE_UNPARSED_ARGUMENTS OR NOT DEFINED FILE_FILE)
+    message(FATAL_ERROR "hurlbane_app_data_file(${name}): takes FILE path [LICENSE path]")
+  endif()
+  set(sources "${FILE_FILE}")
+  if(DEFINED FILE_LICENSE)
+    list(APPEND sources "${FILE_LICENSE}")
+  endif()
+  foreach(source ${sources})
+    if(NOT EXISTS "${source}" OR IS_DIRECTORY "${source}")
+      message(FATAL_ERROR "hurlbane_app_data_file(${name}): ${source} is not a file: install the \
+package that provides it")
+    endif()
+  endforeach()
+  get_filename_component(file_name "${FILE_FILE}" NAME)
+  set(folders ${staged})
+  if(NOT EMSCRIPTEN)
+    list(APPEND folders $<TARGET_FILE_DIR:${name}>/data)
+  endif()
+  set(commands "")
+  foreach(folder ${folders})
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FILE_FILE} ${folder}/${file_name})
+    if(DEFINED FILE_LICENSE)
+      list(APPEND commands
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FILE_LICENSE} ${folder}/${file_name}.copyright)
+    endif()
+  endforeach()
+  # After the data target's own copies, so that the executable's data/ gets the file as well.
+  add_custom_command(TARGET ${name}_data POST_BUILD ${commands} VERBATIM)
+  if(EMSCRIPTEN)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${sources})  # packed at the link
+  endif()
+endfunction()

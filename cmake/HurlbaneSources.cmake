@@ -23,6 +23,7 @@ set(HURLBANE_FRAMEWORK_SOURCES
   framework/app_quit.cpp
   framework/app_window.cpp
   framework/audio.cpp
+  framework/font.cpp
   framework/framework_globals.cpp
   framework/graphics_context.cpp
   framework/image.cpp
@@ -39,6 +40,8 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/audio.cpp
   host/data_file.cpp
   host/data_folder.cpp
+  host/font_file_check.cpp
+  host/glyph_atlas.cpp
   host/graphics_device.cpp
   host/host_platform.cpp
   host/image_decoding.cpp
@@ -50,6 +53,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/sound_log.cpp
   host/state_folder.cpp
   host/surface.cpp
+  host/truetype_font.cpp
   host/wav_loader.cpp)
 # The collector step after each event: plain, or timed in a measurement build (HURLBANE_INSTRUMENT).
 set(HURLBANE_COLLECTOR_STEP_SOURCES host/collector_step.cpp)

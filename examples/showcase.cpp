@@ -1,12 +1,15 @@
 // qv_showcase_Showcase: a small second application on the framework, using what the game does not:
 // an image strip with a centred handle spun by a rotating matrix, a sound on Space and looping
-// music on M, the mouse position in the default font, and a run counter kept in the state file.
+// music on M, the mouse position in the default font, a line in a TrueType font, and a run counter
+// kept in the state file.
 //
 // Assets: data/showcase_strip.png, data/showcase_blip.wav, data/showcase_music.wav (made by
-// examples/make_showcase_assets.py). Missing assets are skipped: a missing strip draws nothing,
-// missing sounds stay silent. With SHOWCASE_FRAMES=N in the environment the program closes its own
-// window after N rendered frames.
+// examples/make_showcase_assets.py), and data/DejaVuSans.ttf, which the build stages from the
+// system's fonts-dejavu-core with its licence beside it. Missing assets are skipped: a missing
+// strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the
+// environment the program closes its own window after N rendered frames.
 #include "framework/app.h"
+#include "framework/font.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/keys.h"
@@ -40,6 +43,8 @@ constexpr float kSpinnerScale = 2;
 
 constexpr float kTextLeft = 16;
 constexpr float kLineHeight = 20;
+constexpr int kFontPixels = 26;
+constexpr float kFontLineY = 440;  // the TrueType line's top, centred on kCentreX
 
 // The state text is the run count in decimal; anything else counts as no runs yet.
 constexpr int kMaxRuns = 999999999;  // the count stops here, well inside an int
@@ -76,6 +81,7 @@ class qv_showcase_Showcase : public qv_app_App {
   void mark_children() override {
     gc_shade(strip);
     gc_shade(blip);
+    gc_shade(font);
   }
 
   int OnCreate() override {
@@ -83,6 +89,7 @@ class qv_showcase_Showcase : public qv_app_App {
     strip = qv_graphics_LoadImage(String::FromChars("showcase_strip.png"), kStripFrames,
                                   qv_graphics_Image::CenterHandle);
     blip = audioDevice->LoadSample(String::FromChars("showcase_blip.wav"));
+    font = qv_graphics_LoadFont(String::FromChars("DejaVuSans.ttf"), kFontPixels);
     // Count this run, then read the count back from the file: what is shown is what was saved.
     int runs = parseCount(appDevice->LoadState());
     if (runs < kMaxRuns) runs += 1;
@@ -117,6 +124,7 @@ class qv_showcase_Showcase : public qv_app_App {
 
   gc_ptr<qv_graphics_Image> strip;  // null when the file is missing
   gc_ptr<gxtkSample> blip;          // null when the file is missing
+  gc_ptr<qv_graphics_Font> font;    // null when the file is missing
   int savedRuns = 0;
   int updates = 0;
   int frames = 0;
@@ -154,6 +162,9 @@ class qv_showcase_Showcase : public qv_app_App {
                         : audioDevice->MusicState() == 1 ? "MUSIC: PLAYING"
                                                          : "MUSIC: OFF";
     qv_graphics_DrawText(String::FromChars(music), kTextLeft, kTextLeft + 3 * kLineHeight, 0, 0);
+    qv_graphics_SetColor(255, 220, 120);
+    const String line = String::FromWide(u"TrueType at any size: Caf\u00e9, \u03a9, AVA");
+    qv_graphics_DrawFontText(font, line, kCentreX, kFontLineY, 0.5f, 0);
   }
 };
 

@@ -21,6 +21,9 @@ constexpr uint64_t kMaxSoundFileBytes = 64 * kMebibyte;
 // Compressed image files, read whole into memory; what they decode to is bounded separately by
 // the decoder's budget, which counts the file twice.
 constexpr uint64_t kMaxImageFileBytes = 16 * kMebibyte;
+// Font files, read whole into memory and kept while the font lives: room for a font with a few
+// thousand glyphs of a large script.
+constexpr uint64_t kMaxFontFileBytes = 32 * kMebibyte;
 
 }  // namespace
 
@@ -29,6 +32,7 @@ uint64_t MaxFileBytes(FileKind kind) {
     case FileKind::Text: return kMaxTextFileBytes;
     case FileKind::Sound: return kMaxSoundFileBytes;
     case FileKind::Image: return kMaxImageFileBytes;
+    case FileKind::Font: return kMaxFontFileBytes;
   }
   return 0;
 }

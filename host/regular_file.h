@@ -17,7 +17,7 @@
 #include <cstdio>
 
 // What a file is read as; each kind has its own size limit (MaxFileBytes).
-enum class FileKind { Text, Sound, Image };
+enum class FileKind { Text, Sound, Image, Font };
 
 enum class OpenFailure { None, NotFound, Unreadable, NotRegular, TooLarge };
 

@@ -87,7 +87,8 @@ class Showcase : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     if (HURLBANE_SHOWCASE_BINARY[0] == 0) GTEST_SKIP() << "built without the examples";
     ASSERT_TRUE(folder_.Created());
-    fs::copy(fs::path(HURLBANE_SOURCE_DIR) / "data", folder_.Path() / "data",
+    // The data/ the build staged beside the program: its assets and the system font it draws with.
+    fs::copy(fs::path(HURLBANE_SHOWCASE_BINARY).parent_path() / "data", folder_.Path() / "data",
              fs::copy_options::recursive);
   }
 
@@ -117,6 +118,7 @@ TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
     EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("Tavrik runtime error"), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("alcOpenDevice failed"), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Cannot load"), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(readAll(state), c.stateAfter) << c.name;
   }
 }
