@@ -2,7 +2,7 @@
 # add_subdirectory or FetchContent of it, and after find_package(Hurlbane).
 #
 #   hurlbane_add_app(NAME SOURCES file... [TITLE text] [WIDTH n] [HEIGHT n] [DATA folder]
-#                    [KEYS html] [STATE working | STATE user [NAME folder]])
+#                    [KEYS html] [STATE user [NAME folder] | STATE working])
 #   hurlbane_install_app(NAME [COMPONENT c])     # bin/NAME and share/NAME/data
 #
 # - NAME becomes an executable linked with Hurlbane::main (the program entry) and with it
@@ -16,11 +16,12 @@
 #   own, <build folder>/NAME/ (or <CMAKE_RUNTIME_OUTPUT_DIRECTORY>/NAME/), so two applications of
 #   one project never share a data/; set RUNTIME_OUTPUT_DIRECTORY on the target to place it
 #   elsewhere, and its data/ follows. Without DATA the data/ holds only the default font.
-# - STATE says where the desktop program keeps its state file (host/state_folder.h): `working`,
-#   the default, in the working directory; `user` in the user's data folder,
-#   $XDG_DATA_HOME/NAME/ or ~/.local/share/NAME/, made by the first save. NAME there is the
-#   target's name unless `NAME folder` gives another; a name with '/', or "." or "..", stops the
-#   configure. On the web the option changes nothing: the browser keeps one state for each page.
+# - STATE says where the desktop program keeps its state file (host/state_folder.h): `user`, the
+#   default, in the user's data folder, $XDG_DATA_HOME/NAME/ or ~/.local/share/NAME/, made by the
+#   first save, so that programs started from one folder never share a state file; `working` in
+#   the working directory (the game's choice). NAME there is the target's name unless
+#   `NAME folder` gives another; a name with '/', or "." or "..", stops the configure. On the web
+#   the option changes nothing: the browser keeps one state for each page.
 # - With Emscripten (emcmake cmake on this source tree, or on a project that adds it with
 #   add_subdirectory or FetchContent), the same target becomes a page, NAME.html beside NAME.js,
 #   with the same staged data/ packed into it (cmake/HurlbaneWeb.cmake); KEYS, a line of HTML,
@@ -211,10 +212,11 @@ function(hurlbane_add_app name)
     set(data_arguments DATA "${data_folder}")
   endif()
 
-  set(state_folder "")
+  set(state_words user)
   if(DEFINED APP_STATE OR "STATE" IN_LIST APP_KEYWORDS_MISSING_VALUES)
-    _hurlbane_check_state(${name} "${APP_STATE}" state_folder)
+    set(state_words "${APP_STATE}")
   endif()
+  _hurlbane_check_state(${name} "${state_words}" state_folder)
 
   add_executable(${name} ${APP_SOURCES})
   target_link_libraries(${name} PRIVATE Hurlbane::main)

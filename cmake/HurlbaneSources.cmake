@@ -28,6 +28,7 @@ set(HURLBANE_FRAMEWORK_SOURCES
   framework/graphics_context.cpp
   framework/image.cpp
   framework/input.cpp
+  framework/array_list.cpp
   framework/list.cpp
   framework/shapes.cpp
   framework/text.cpp)

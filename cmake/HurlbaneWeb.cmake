@@ -37,6 +37,38 @@ option(HURLBANE_WEB_STRESS "Build the drawing stress program as a page too" OFF)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include /usr/local/include PATH_SUFFIXES stb
   REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
+# Emscripten's optimiser runs under node and needs its module acorn; without it the link fails
+# after the whole engine has compiled. Asked here, of the node Emscripten's configuration names, in
+# the environment the build will have: a node that cannot find acorn stops the configure with the
+# line that fixes it (the guide's, for Debian's Emscripten and its node-acorn package).
+function(_hurlbane_web_check_acorn)
+  set(fix "env PATH=/usr/bin:$PATH EM_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs")
+  find_program(em_config NAMES em-config HINTS "${EMSCRIPTEN_ROOT_PATH}" NO_CACHE)
+  set(node "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  if(em_config)
+    execute_process(COMMAND "${em_config}" NODE_JS OUTPUT_VARIABLE configured
+      OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+    # Printed as a path, or as a Python list whose first item is the path.
+    foreach(mark "[" "]" "'")
+      string(REPLACE "${mark}" "" configured "${configured}")
+    endforeach()
+    string(REGEX REPLACE ",.*$" "" configured "${configured}")
+    if(status EQUAL 0 AND NOT configured STREQUAL "")
+      set(node "${configured}")
+    endif()
+  endif()
+  if(node STREQUAL "")
+    return()
+  endif()
+  execute_process(COMMAND "${node}" -e "require('acorn')" RESULT_VARIABLE status
+    OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Emscripten's node (${node}) cannot find its module acorn, so every page's \
+link would fail. Install Debian's node-acorn and run emcmake cmake and cmake --build under:\n  ${fix}")
+  endif()
+endfunction()
+_hurlbane_web_check_acorn()
+
 # Runtime errors travel as C++ exceptions, so catching them must be compiled in (Emscripten leaves
 # it out by default).
 add_compile_options(-fexceptions)

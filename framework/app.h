@@ -9,6 +9,7 @@
 //   int AppMain() { (new MyGame)->CreateAppDevice(); return 0; }
 #pragma once
 
+#include "framework/installed_engine.h"
 #include "host/app.h"
 #include "runtime/object.h"
 

@@ -1,6 +1,10 @@
 // The framework's list: linking, unlinking, removal by value and the removal-tolerant walk.
 #include "framework/list.h"
 
+// Nodes come and go with the game's objects: they must take the collector's small blocks, which
+// Append reuses in constant time.
+static_assert(sizeof(qv_list_Node) < kGcSmallBlockLimit, "a node fits a small block");
+
 qv_list_Node* qv_list_Node::LinkBetween(qv_list_Node* next, qv_list_Node* prev, Object* value) {
   nextNode = next;
   prevNode = prev;
@@ -10,7 +14,14 @@ qv_list_Node* qv_list_Node::LinkBetween(qv_list_Node* next, qv_list_Node* prev, 
   return this;
 }
 
+bool qv_list_Node::IsLinked() const {
+  return nextNode.get() != nullptr && nextNode->prevNode.get() == this &&
+         prevNode->nextNode.get() == this;
+}
+
 int qv_list_Node::Unlink() {
+  if (!IsLinked()) return 0;
+  if (countedBy != nullptr && countedBy->listGeneration == generation) countedBy->count -= 1;
   nextNode->prevNode = prevNode;
   prevNode->nextNode = nextNode;
   return 0;
@@ -32,12 +43,18 @@ qv_list_List::qv_list_List() {
 }
 
 qv_list_Node* qv_list_List::Append(Object* value) {
-  return (new qv_list_Node)->LinkBetween(sentinel.get(), sentinel->prevNode, value);
+  qv_list_Node* node = new qv_list_Node;
+  node->countedBy = sentinel.get();
+  node->generation = sentinel->listGeneration;
+  sentinel->count += 1;
+  return node->LinkBetween(sentinel.get(), sentinel->prevNode, value);
 }
 
 int qv_list_List::RemoveAll() {
   sentinel->nextNode = sentinel.get();
   sentinel->prevNode = sentinel.get();
+  sentinel->count = 0;
+  sentinel->listGeneration += 1;
   return 0;
 }
 

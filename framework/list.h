@@ -9,9 +9,16 @@
 //     Object* value = walk->NextValue();
 //     if (...) blocks->RemoveValue(value);   // safe: the walk has already moved past it
 //   }
+//   int left = blocks->Count();              // kept as nodes come and go: O(1)
 //
-// Values match by identity only. There is no element count and no indexed access. All four
-// classes are collected objects; every reference store goes through gc_ptr, so it shades.
+// Values match by identity only. There is no indexed access (framework/array_list.h has it). All
+// four classes are collected objects; every reference store goes through gc_ptr, so it shades.
+//
+// The count is kept by the list's head node, because a node unlinked on its own (Node::Unlink)
+// must lower it and a node reaches its head node, not its list. Each node remembers the head node
+// and the head node's generation when it was appended; RemoveAll starts a new generation, so a
+// node it left behind no longer counts when it is unlinked later. Unlinking a node that is no
+// longer linked changes nothing (joining its old neighbours again would tear the ring).
 #pragma once
 
 #include "runtime/object.h"
@@ -24,24 +31,37 @@ class qv_list_Enumerator;
 // links it had, which still lead forward to the list, and a node is never linked again.
 class qv_list_Node : public Object {
  public:
+  // The head node's generation when this node was appended: the node counts while they agree.
+  // First, so that it fills the header's padding and a node stays within a 56-byte block.
+  unsigned generation = 0;
   gc_ptr<qv_list_Node> nextNode;  // toward the end; the last node's is the sentinel
   gc_ptr<qv_list_Node> prevNode;  // toward the start; the first node's is the sentinel
   gc_ptr<Object> payload;         // the stored reference; may be null
+  // The head node of the list that appended this node, whose count it lowers when unlinked; null
+  // for a head node and a node linked by hand. Not traced: the head node is always reachable from
+  // this node through nextNode (unlinked nodes still lead forward to it), so it outlives the node.
+  qv_list_HeadNode* countedBy = nullptr;
 
   // Links this node between prev and next holding value. Stores, in order: nextNode, prevNode,
   // next->prevNode, prev->nextNode, payload. Returns this node.
   qv_list_Node* LinkBetween(qv_list_Node* next, qv_list_Node* prev, Object* value);
 
-  // Joins the neighbours to each other; this node's own fields stay as they are. Returns 0.
+  // True while both neighbours point back at this node.
+  bool IsLinked() const;
+
+  // Joins the neighbours to each other and lowers its list's count; this node's own fields stay
+  // as they are. A node no longer linked is left alone. Returns 0.
   virtual int Unlink();
 
   // Shades nextNode, prevNode and payload, in that order.
   void mark_children() override;
 };
 
-// A list's own head node. Its payload stays null.
+// A list's own head node. Its payload stays null. It keeps the list's count (see the top).
 class qv_list_HeadNode : public qv_list_Node {
  public:
+  int count = 0;              // nodes appended in this generation and still linked
+  unsigned listGeneration = 0;  // raised by RemoveAll; wraps after 2^32 calls
   void mark_children() override;
 };
 
@@ -55,7 +75,8 @@ class qv_list_List : public Object {
 
   // Links a new node holding value before the sentinel and returns it.
   virtual qv_list_Node* Append(Object* value);
-  // Points the sentinel at itself both ways; the former nodes keep their links. Returns 0.
+  // Points the sentinel at itself both ways; the former nodes keep their links and no longer
+  // count. Returns 0.
   virtual int RemoveAll();
   // A new enumerator whose cursor is the first node (the sentinel when the list is empty).
   virtual qv_list_Enumerator* Enumerate();
@@ -65,6 +86,9 @@ class qv_list_List : public Object {
   virtual int RemoveMatching(Object* value);
   // RemoveMatching through its virtual slot. Returns 0.
   virtual int RemoveValue(Object* value);
+
+  // The number of values in the list, kept by Append, RemoveAll and every unlink: O(1).
+  int Count() const { return sentinel->count; }
 
   // Shades sentinel.
   void mark_children() override;

@@ -4,7 +4,8 @@
 // Use (through framework/app_window.h in an application, or the source hurlbane_add_app makes):
 //   static const bool windowSet = SetAppWindow("BREAKOUT", 480, 600);
 //
-// Without such a call the window is the game's own: "HURLBANE", 640 x 480.
+// Without such a call the window is 640 x 480 and titled with the program's file name (program
+// entry calls SetAppWindowProgramTitle), or "HURLBANE" when it has none.
 #pragma once
 
 // The window's size when nothing sets another. The build's web page reads these two lines too, for
@@ -28,3 +29,9 @@ bool SetAppWindow(const char* title, int width, int height);
 // Sets the title only while no SetAppWindow call has been made, whichever of the two static
 // initialisers runs first: the build's name for an application that states its window in code.
 bool SetAppWindowDefaultTitle(const char* title);
+
+// Titles the window with the file name of programPath (the part after its last '/'), only while
+// neither call above has given a title and the name is not empty: a program linked by hand or built
+// with pkg-config, that states no window, is titled with its own name, as one built with
+// hurlbane_add_app is. programPath is not owned: argv[0], which lives as long as the program.
+void SetAppWindowProgramTitle(const char* programPath);

@@ -13,7 +13,17 @@ FILE* OpenDataFile(String path) { return OpenDataFile(path, FileKind::Text, null
 
 FILE* OpenDataFile(String path, FileKind kind, OpenFailure* failure) {
   const std::string name = DataFolder() + path.ToUtf8();
-  return OpenRegularFile(name.c_str(), kind, failure);
+  OpenFailure why = OpenFailure::None;
+  FILE* file = OpenRegularFile(name.c_str(), kind, &why);
+  // A file the data folder lacks may be one of the installed engine's own (the default font).
+  if (file == nullptr && why == OpenFailure::NotFound && !EngineDataFolder().empty()) {
+    const std::string engineName = EngineDataFolder() + path.ToUtf8();
+    OpenFailure engineWhy = OpenFailure::None;
+    file = OpenRegularFile(engineName.c_str(), kind, &engineWhy);
+    if (engineWhy != OpenFailure::NotFound) why = engineWhy;
+  }
+  if (failure != nullptr) *failure = why;
+  return file;
 }
 
 String gxtkApp::LoadString(String path) {

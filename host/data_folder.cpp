@@ -14,6 +14,7 @@ const char* const kDataFolderName = "data";
 const char* const kExecutableLink = "/proc/self/exe";
 
 std::string dataFolder = "data/";
+std::string engineDataFolder;
 
 // No exception leaves here: a folder that cannot be examined counts as missing.
 bool isFolder(const fs::path& path) {
@@ -24,6 +25,20 @@ bool isFolder(const fs::path& path) {
 }  // namespace
 
 const std::string& DataFolder() { return dataFolder; }
+
+const std::string& EngineDataFolder() { return engineDataFolder; }
+
+bool SetEngineDataFolderFromHeader(const char* headerPath) {
+  const fs::path header(headerPath == nullptr ? "" : headerPath);
+  const fs::path includeFolder = header.parent_path().parent_path();
+  if (!header.is_absolute() || includeFolder.filename() != "hurlbane") {
+    engineDataFolder.clear();
+    return true;
+  }
+  const fs::path prefix = includeFolder.parent_path().parent_path();
+  engineDataFolder = (prefix / "share" / "hurlbane").lexically_normal().string() + "/";
+  return true;
+}
 
 void ChooseDataFolder() {
   std::error_code error;

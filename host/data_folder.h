@@ -24,6 +24,16 @@ const std::string& DataFolder();
 // Sets DataFolder() by FindDataFolder for the working directory and the running executable.
 void ChooseDataFolder();
 
+// The installed engine's own files (the default font), where a data file is looked for when the
+// data folder lacks it: "" (none) unless an application built with pkg-config names it
+// (framework/installed_engine.h). Ends in '/' when set.
+const std::string& EngineDataFolder();
+
+// Sets EngineDataFolder() to <prefix>/share/hurlbane/ for an installed header's absolute path,
+// <prefix>/include/hurlbane/<layer>/<name>.h; a path of another form (a source tree's) sets "".
+// Returns true, so that a namespace-scope initialiser can call it.
+bool SetEngineDataFolderFromHeader(const char* headerPath);
+
 // The rule above for a working directory and an executable's absolute path (either may be empty,
 // and a relative executable path counts as empty). Returns "data/" when the working directory's
 // data/ is taken or nothing else is found, otherwise the absolute folder found, ending in '/'.

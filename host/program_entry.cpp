@@ -79,12 +79,13 @@ int runApplication() {
 
 }  // namespace
 
-int RunProgram(int /*argc*/, char** /*argv*/) {
+int RunProgram(int argc, char** argv) {
   // Each message leaves at its newline, in order with the window system's reports on standard
   // error, and is not lost if the process is killed later.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
   mallopt(M_MMAP_THRESHOLD, kHeapMappedBytes);
+  if (argc > 0) SetAppWindowProgramTitle(argv[0]);
   OpenPlatformWindow(appWindow.title, appWindow.width, appWindow.height);
 
   openAudio();

@@ -54,7 +54,8 @@ bool startsWith(const unsigned char* bytes, const unsigned char* mark, int markL
 // Signed arithmetic on purpose: a byte below 0x80 where a continuation byte belongs makes a term
 // negative, and the result is taken modulo 65536 by the conversion to a 16-bit unit.
 char16_t twoByteUnit(int c, int d) {
-  return static_cast<char16_t>((c - 0xC0) * 64 + (d - 0x80));
+  return static_cast<char16_t>((c - static_cast<int>(kUtf8TwoByteLead)) * 64 +
+                               (d - static_cast<int>(kUtf8ContinuationBase)));
 }
 
 char16_t threeByteUnit(int c, int d, int e) {
@@ -145,20 +146,23 @@ bool fitsOneByteForm(const char16_t* units, int n) {
 std::vector<unsigned char> EncodeText(String text) {
   int n = text.Length();
   const char16_t* units = text.Units();
+  // Both forms append into the room reserved rather than store into a vector made at its size:
+  // at -O3, GCC 12 took such a vector for possibly empty and warned (-Wstringop-overflow) at the
+  // stores, in the build of every application that compiles the engine.
   if (fitsOneByteForm(units, n)) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(n));
-    unsigned char* out = bytes.data();
-    for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(units[i]);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<unsigned char>(units[i]));
     return bytes;
   }
   // The mark and two bytes a unit, measured so that no length wraps a 32-bit size_t.
-  std::vector<unsigned char> bytes(BlockBytesOrDie(2, 2, n, SIZE_MAX));
-  unsigned char* out = bytes.data();
-  out[0] = kUtf16LeMark[0];
-  out[1] = kUtf16LeMark[1];
+  std::vector<unsigned char> bytes;
+  bytes.reserve(BlockBytesOrDie(2, 2, n, SIZE_MAX));
+  bytes.push_back(kUtf16LeMark[0]);
+  bytes.push_back(kUtf16LeMark[1]);
   for (int i = 0; i < n; ++i) {
-    out[2 + 2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
-    out[3 + 2 * i] = static_cast<unsigned char>(units[i] >> 8);
+    bytes.push_back(static_cast<unsigned char>(units[i] & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(units[i] >> 8));
   }
   return bytes;
 }

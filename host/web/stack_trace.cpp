@@ -33,7 +33,7 @@ constexpr int kMaxFrames = 64;
 EM_JS(void, captureJavaScriptStack, (int frames, int skip), {
   var limit = Error.stackTraceLimit;
   Error.stackTraceLimit = frames;
-  Module['hurlbaneErrorStack'] = new Error().stack || '';
+  Module['hurlbaneErrorStack'] = new Error().stack || "";
   Module['hurlbaneErrorSkip'] = skip;
   Error.stackTraceLimit = limit;
 });
@@ -43,12 +43,14 @@ EM_JS(void, captureJavaScriptStack, (int frames, int skip), {
 // dropped. Keeps the text as Module.hurlbaneFrames
 // for copyWasmFrames, forgets the stack, and answers the text's size in bytes with its final 0.
 EM_JS(int, takeWasmFrames, (), {
-  var stack = Module['hurlbaneErrorStack'] || '';
+  var stack = Module['hurlbaneErrorStack'] || "";
   Module['hurlbaneErrorStack'] = null;
   var frames = [];
   // Lines "at NAME (URL:wasm-function[N]:0xOFFSET)", or without NAME and brackets, where URL is
-  // the .wasm file's. Plain string handling: this text is a macro's argument, where a pattern
-  // could be mangled.
+  // the .wasm file's; a frame without a name is "??". Plain string handling: this text is a
+  // macro's argument, where a pattern could be mangled, an empty '' is an invalid token and a
+  // quoted ?? a trigraph (both warned of in every application's build), so strings are written
+  // with double quotes and "??" as character codes.
   stack.split(String.fromCharCode(10)).forEach(function(line) {
     var at = line.indexOf('wasm-function[');
     if (at < 0) return;
@@ -56,7 +58,7 @@ EM_JS(int, takeWasmFrames, (), {
     var text = line.trim();
     if (text.startsWith('at ')) text = text.slice(3);
     var open = text.lastIndexOf(' (');
-    frames.push([open > 0 ? text.slice(0, open) : '??', location]);
+    frames.push([open > 0 ? text.slice(0, open) : String.fromCharCode(63, 63), location]);
   });
   // From the innermost frame of the program's own: the capture and the raising function lie
   // above it. Counted, not named, since a Release build has no names.
@@ -72,14 +74,14 @@ EM_JS(int, takeWasmFrames, (), {
 
 // The number of WebAssembly frames in the kept stack below the capture's own (0: none kept).
 EM_JS(int, keptFrameCount, (), {
-  var stack = Module['hurlbaneErrorStack'] || '';
+  var stack = Module['hurlbaneErrorStack'] || "";
   var count = stack.split('wasm-function[').length - 1 - (Module['hurlbaneErrorSkip'] || 0);
   return count > 0 ? count : 0;
 });
 
 // Copies the text of takeWasmFrames into the size bytes at destination and lets it go.
 EM_JS(void, copyWasmFrames, (char* destination, int size), {
-  stringToUTF8(Module['hurlbaneFrames'] || '', destination, size);
+  stringToUTF8(Module['hurlbaneFrames'] || "", destination, size);
   Module['hurlbaneFrames'] = null;
 });
 

@@ -22,13 +22,16 @@ class EqualToAll : public Value {
   int Equals(Object*) override { return 1; }
 };
 
-int idOf(Object* value) { return value == nullptr ? -1 : static_cast<Value*>(value)->id; }
+int idOf(Object* value) {
+  return value == nullptr ? -1 : static_cast<Value*>(value)->id;
+}
 
 // Ids of the values a fresh walk returns; -1 for null.
 std::vector<int> walkIds(qv_list_List* list) {
   std::vector<int> ids;
   qv_list_Enumerator* walk = list->Enumerate();
-  while (walk->HasMore()) ids.push_back(idOf(walk->NextValue()));
+  while (walk->HasMore())
+    ids.push_back(idOf(walk->NextValue()));
   return ids;
 }
 
@@ -38,7 +41,8 @@ bool ringIsConsistent(qv_list_List* list) {
   qv_list_Node* node = sentinel;
   int steps = 0;
   do {
-    if (node->nextNode->prevNode.get() != node || node->prevNode->nextNode.get() != node) return false;
+    if (node->nextNode->prevNode.get() != node || node->prevNode->nextNode.get() != node)
+      return false;
     node = node->nextNode;
   } while (node != sentinel && ++steps < 10000);
   return node == sentinel;
@@ -48,7 +52,8 @@ bool ringIsConsistent(qv_list_List* list) {
 // afterwards: the next stores show exactly what they shade. Returns the size of the gray stack
 // after the step (the framework roots that are set, if any), for grayAddedSince.
 size_t startFreshCycleKeeping(std::initializer_list<gc_object*> keep) {
-  for (gc_object* p : keep) gc_shade(p);
+  for (gc_object* p : keep)
+    gc_shade(p);
   gc_last_peak = 0;  // full budget: the step finishes the cycle
   gc_collect_step();
   return gc_gray_stack.size();
@@ -56,10 +61,13 @@ size_t startFreshCycleKeeping(std::initializer_list<gc_object*> keep) {
 
 // The objects shaded since the gray stack had `base` entries, in order.
 std::vector<gc_object*> grayAddedSince(size_t base) {
-  return std::vector<gc_object*>(gc_gray_stack.begin() + static_cast<std::ptrdiff_t>(base), gc_gray_stack.end());
+  return std::vector<gc_object*>(gc_gray_stack.begin() + static_cast<std::ptrdiff_t>(base),
+                                 gc_gray_stack.end());
 }
 
-bool isMarked(const gc_object* p) { return static_cast<int>(p->sizeMark & kGcMarkBit) == gc_current_mark; }
+bool isMarked(const gc_object* p) {
+  return static_cast<int>(p->sizeMark & kGcMarkBit) == gc_current_mark;
+}
 
 // --- Appending and removing ---
 
@@ -100,9 +108,12 @@ TEST(List, RemoveValueUnlinksEveryNodeHoldingThatVeryObject) {
   for (const Case& c : kCases) {
     qv_list_List* list = new qv_list_List;
     std::vector<Value*> objects(100, nullptr);
-    for (int id = 0; id < 100; ++id) objects[static_cast<size_t>(id)] = new Value(id);
-    for (int id : c.appended) list->Append(id < 0 ? nullptr : objects[static_cast<size_t>(id)]);
-    EXPECT_EQ(list->RemoveValue(c.removed < 0 ? nullptr : objects[static_cast<size_t>(c.removed)]), 0)
+    for (int id = 0; id < 100; ++id)
+      objects[static_cast<size_t>(id)] = new Value(id);
+    for (int id : c.appended)
+      list->Append(id < 0 ? nullptr : objects[static_cast<size_t>(id)]);
+    EXPECT_EQ(list->RemoveValue(c.removed < 0 ? nullptr : objects[static_cast<size_t>(c.removed)]),
+              0)
         << c.name;
     EXPECT_EQ(walkIds(list), c.remaining) << c.name;
     EXPECT_TRUE(ringIsConsistent(list)) << c.name;
@@ -183,34 +194,51 @@ TEST(List, WalkToleratesRemovalAndAppendingOnTheWay) {
     std::vector<int> visited;
   };
   static const Case kCases[] = {
-      {"removing the value just returned", 2, [](Walk& w) { w.list->RemoveValue(w.values[1]); },
+      {"removing the value just returned",
+       2,
+       [](Walk& w) { w.list->RemoveValue(w.values[1]); },
        {0, 1, 2, 3, 4}},
-      {"removing the node under the cursor skips it", 2, [](Walk& w) { w.nodes[2]->Unlink(); },
+      {"removing the node under the cursor skips it",
+       2,
+       [](Walk& w) { w.nodes[2]->Unlink(); },
        {0, 1, 3, 4}},
-      {"removing the cursor node and the next one skips both", 2,
+      {"removing the cursor node and the next one skips both",
+       2,
        [](Walk& w) {
          w.nodes[2]->Unlink();
          w.nodes[3]->Unlink();
        },
        {0, 1, 4}},
-      {"removing them in the other order", 2,
+      {"removing them in the other order",
+       2,
        [](Walk& w) {
          w.nodes[3]->Unlink();
          w.nodes[2]->Unlink();
        },
        {0, 1, 4}},
-      {"removing every node left ends the walk", 2,
+      {"removing every node left ends the walk",
+       2,
        [](Walk& w) {
-         for (int i = 2; i < 5; ++i) w.nodes[static_cast<size_t>(i)]->Unlink();
+         for (int i = 2; i < 5; ++i)
+           w.nodes[static_cast<size_t>(i)]->Unlink();
        },
        {0, 1}},
-      {"removing a node ahead of the cursor", 1, [](Walk& w) { w.nodes[3]->Unlink(); }, {0, 1, 2, 4}},
-      {"a value appended during the walk is visited", 3, [](Walk& w) { w.list->Append(new Value(10)); },
+      {"removing a node ahead of the cursor",
+       1,
+       [](Walk& w) { w.nodes[3]->Unlink(); },
+       {0, 1, 2, 4}},
+      {"a value appended during the walk is visited",
+       3,
+       [](Walk& w) { w.list->Append(new Value(10)); },
        {0, 1, 2, 3, 4, 10}},
-      {"a value appended after the walk reached its end is not", 5,
-       [](Walk& w) { w.list->Append(new Value(10)); }, {0, 1, 2, 3, 4}},
-      {"RemoveAll during the walk: the old nodes lead on, the last one is seen as unlinked", 1,
-       [](Walk& w) { w.list->RemoveAll(); }, {0, 1, 2, 3}},
+      {"a value appended after the walk reached its end is not",
+       5,
+       [](Walk& w) { w.list->Append(new Value(10)); },
+       {0, 1, 2, 3, 4}},
+      {"RemoveAll during the walk: the old nodes lead on, the last one is seen as unlinked",
+       1,
+       [](Walk& w) { w.list->RemoveAll(); },
+       {0, 1, 2, 3}},
   };
   for (const Case& c : kCases) {
     Walk w{new qv_list_List, {}, {}, nullptr};
@@ -227,7 +255,8 @@ TEST(List, WalkToleratesRemovalAndAppendingOnTheWay) {
         c.action(w);
         acted = true;
       }
-      if (!w.walk->HasMore()) break;
+      if (!w.walk->HasMore())
+        break;
       visited.push_back(idOf(w.walk->NextValue()));
       ++visits;
     }
@@ -323,7 +352,8 @@ TEST(List, EveryStoreShadesTheStoredReference) {
     o.c = o.list->Append(new Value(3));
     o.value = new Value(9);
     o.walk = o.list->Enumerate();
-    if (c.prepare != nullptr) c.prepare(o);
+    if (c.prepare != nullptr)
+      c.prepare(o);
     size_t base = startFreshCycleKeeping({o.list, o.value, o.walk});
     ASSERT_FALSE(isMarked(o.sentinel)) << c.name;
     std::vector<gc_object*> expected = c.run(o);
@@ -355,7 +385,9 @@ TEST(List, MarkChildrenShadesFieldsInOrder) {
        }},
       {"head node: next, previous, payload",
        [](qv_list_List* l, Value*) -> gc_object* { return l->sentinel.get(); },
-       [](qv_list_List* l, Value*) -> std::vector<gc_object*> { return {l->sentinel->nextNode.get()}; }},
+       [](qv_list_List* l, Value*) -> std::vector<gc_object*> {
+         return {l->sentinel->nextNode.get()};
+       }},
   };
   for (const Case& c : kCases) {
     qv_list_List* list = new qv_list_List;
@@ -376,7 +408,8 @@ TEST(List, NodeAndEnumeratorShadeInFieldOrder) {
   walk->NextValue();  // cursor on b
   size_t base = startFreshCycleKeeping({list, walk});
   b->mark_children();
-  EXPECT_EQ(grayAddedSince(base), (std::vector<gc_object*>{c, a, b->payload.get()})) << "next, previous, payload";
+  EXPECT_EQ(grayAddedSince(base), (std::vector<gc_object*>{c, a, b->payload.get()}))
+      << "next, previous, payload";
 
   // The gray objects are scanned by this step; the next cycle starts with all of them unmarked.
   base = startFreshCycleKeeping({list, walk});
@@ -385,3 +418,102 @@ TEST(List, NodeAndEnumeratorShadeInFieldOrder) {
 }
 
 }  // namespace
+
+// --- The count ---
+
+namespace count_cases {
+
+// Five values 0..4 appended; nodes[i] holds values[i].
+struct Five {
+  qv_list_List* list;
+  std::vector<Value*> values;
+  std::vector<qv_list_Node*> nodes;
+};
+
+}  // namespace count_cases
+
+TEST(List, CountIsExactUnderEveryOperation) {
+  using count_cases::Five;
+  struct Case {
+    const char* name;
+    void (*run)(Five& f);
+    int count;
+  };
+  static const Case kCases[] = {
+      {"five appended", [](Five&) {}, 5},
+      {"RemoveValue of one", [](Five& f) { f.list->RemoveValue(f.values[2]); }, 4},
+      {"RemoveValue of a value stored three times",
+       [](Five& f) {
+         f.list->Append(f.values[1]);
+         f.list->Append(f.values[1]);
+         f.list->RemoveValue(f.values[1]);
+       },
+       4},
+      {"RemoveValue of a value not held", [](Five& f) { f.list->RemoveValue(nullptr); }, 5},
+      {"RemoveMatching", [](Five& f) { f.list->RemoveMatching(f.values[0]); }, 4},
+      {"Unlink of a node on its own", [](Five& f) { f.nodes[3]->Unlink(); }, 4},
+      {"Unlink of the same node twice",
+       [](Five& f) {
+         f.nodes[3]->Unlink();
+         f.nodes[3]->Unlink();
+       },
+       4},
+      {"RemoveValue after the node was unlinked",
+       [](Five& f) {
+         f.nodes[3]->Unlink();
+         f.list->RemoveValue(f.values[3]);
+       },
+       4},
+      {"RemoveAll", [](Five& f) { f.list->RemoveAll(); }, 0},
+      {"RemoveAll, then appending",
+       [](Five& f) {
+         f.list->RemoveAll();
+         f.list->Append(f.values[0]);
+       },
+       1},
+      {"unlinking nodes RemoveAll left behind changes nothing",
+       [](Five& f) {
+         f.list->RemoveAll();
+         f.list->Append(f.values[0]);
+         for (qv_list_Node* node : f.nodes)
+           node->Unlink();  // the middle ones still point at each other
+       },
+       1},
+      {"a walk that removes every value it returns",
+       [](Five& f) {
+         qv_list_Enumerator* walk = f.list->Enumerate();
+         while (walk->HasMore())
+           f.list->RemoveValue(walk->NextValue());
+       },
+       0},
+  };
+  for (const Case& c : kCases) {
+    Five f{new qv_list_List, {}, {}};
+    EXPECT_EQ(f.list->Count(), 0) << "a new list";
+    for (int id = 0; id < 5; ++id) {
+      f.values.push_back(new Value(id));
+      f.nodes.push_back(f.list->Append(f.values.back()));
+    }
+    c.run(f);
+    EXPECT_EQ(f.list->Count(), c.count) << c.name;
+    EXPECT_EQ(static_cast<int>(walkIds(f.list).size()), c.count)
+        << c.name << ": the count is what a walk sees";
+    EXPECT_TRUE(ringIsConsistent(f.list)) << c.name;
+  }
+}
+
+// Unlinking a node that is no longer linked used to join its old neighbours again: with the node
+// after it unlinked first, the sentinel's prevNode then pointed at a node outside the ring.
+TEST(List, UnlinkingAnUnlinkedNodeAgainLeavesTheRingWhole) {
+  qv_list_List* list = new qv_list_List;
+  list->Append(new Value(0));
+  qv_list_Node* middle = list->Append(new Value(1));
+  qv_list_Node* last = list->Append(new Value(2));
+  last->Unlink();
+  middle->Unlink();
+  last->Unlink();
+  EXPECT_TRUE(ringIsConsistent(list));
+  EXPECT_EQ(walkIds(list), (std::vector<int>{0}));
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->sentinel->prevNode->nextNode.get(), list->sentinel.get());
+}

@@ -2,10 +2,13 @@
 // then the installed layout share/<program>/data beside bin/, on folders made for each case.
 #include "host/data_folder.h"
 
+#include "host/data_file.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +96,73 @@ TEST(DataFolder, UnknownPlacesKeepTheWorkingDirectory) {
 
 TEST(DataFolder, ProgramsThatChooseNothingReadTheWorkingDirectory) {
   EXPECT_EQ(DataFolder(), "data/");
+}
+
+// --- The installed engine's files (a program built with pkg-config) ---
+
+TEST(EngineDataFolder, FoundFromAnInstalledHeadersPathOnly) {
+  struct EngineCase {
+    const char* name;
+    const char* header;
+    const char* expected;
+  };
+  static const EngineCase kEngineCases[] = {
+      {"installed under /usr", "/usr/include/hurlbane/framework/installed_engine.h",
+       "/usr/share/hurlbane/"},
+      {"the prefix as a .pc file gives it",
+       "/opt/p/lib/pkgconfig/../../include/hurlbane/framework/installed_engine.h",
+       "/opt/p/share/hurlbane/"},
+      {"a source tree", "/home/me/engine/framework/installed_engine.h", ""},
+      {"a relative path", "include/hurlbane/framework/installed_engine.h", ""},
+      {"no path", nullptr, ""},
+  };
+  for (const EngineCase& c : kEngineCases) {
+    EXPECT_TRUE(SetEngineDataFolderFromHeader(c.header)) << c.name;
+    EXPECT_EQ(EngineDataFolder(), c.expected) << c.name;
+  }
+}
+
+TEST(EngineDataFolder, DataFilesTheDataFolderLacksComeFromTheEngine) {
+  TemporaryFolder folder("engine-data");
+  ASSERT_TRUE(folder.Enter());
+  fs::create_directories("data");
+  fs::create_directories("prefix/include/hurlbane/framework");
+  fs::create_directories("prefix/share/hurlbane");
+  std::ofstream("prefix/share/hurlbane/vexo_font.png") << "engine";
+  std::ofstream("prefix/share/hurlbane/own.png") << "engine";
+  std::ofstream("data/own.png") << "own";
+  const std::string header = (folder.Path() / "prefix/include/hurlbane/framework/x.h").string();
+
+  struct FileCase {
+    const char* name;
+    bool engineNamed;
+    const char* path;
+    const char* content;  // nullptr: does not open
+    OpenFailure failure;
+  };
+  static const FileCase kFileCases[] = {
+      {"the engine's font", true, "vexo_font.png", "engine", OpenFailure::None},
+      {"the program's own file first", true, "own.png", "own", OpenFailure::None},
+      {"missing from both", true, "none.png", nullptr, OpenFailure::NotFound},
+      {"no engine named: data/ only", false, "vexo_font.png", nullptr, OpenFailure::NotFound},
+  };
+  for (const FileCase& c : kFileCases) {
+    SetEngineDataFolderFromHeader(c.engineNamed ? header.c_str() : nullptr);
+    OpenFailure why = OpenFailure::TooLarge;
+    FILE* file = OpenDataFile(String::FromChars(c.path), FileKind::Image, &why);
+    EXPECT_EQ(why, c.failure) << c.name;
+    if (c.content == nullptr) {
+      EXPECT_EQ(file, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(file, nullptr) << c.name;
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), std::strlen(c.content)) << c.name;
+    EXPECT_STREQ(text, c.content) << c.name;
+    std::fclose(file);
+  }
+  SetEngineDataFolderFromHeader(nullptr);
+  ASSERT_TRUE(folder.Leave());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The showcase example as a whole program on the virtual display: in a working directory of its
 // own with a copy of data/, with OpenAL's null device, it must run its frames, close itself, exit 0
-// with no runtime error, and leave its run counter in the state file one higher than it found it.
+// with no runtime error, and leave its run counter in the state file of its user folder one higher
+// than it found it.
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,15 @@ ShowcaseRun runShowcase(const fs::path& dir) {
   std::string program = HURLBANE_SHOWCASE_BINARY;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "ALSOFT_", 7) != 0 && std::strncmp(*e, "SHOWCASE_", 9) != 0) {
+    if (std::strncmp(*e, "ALSOFT_", 7) != 0 && std::strncmp(*e, "SHOWCASE_", 9) != 0 &&
+        std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0) {
       env.emplace_back(*e);
     }
   }
   env.push_back(std::string("SHOWCASE_FRAMES=") + kFrames);
   env.push_back("ALSOFT_DRIVERS=null");
+  // The showcase keeps its state in its user folder (hurlbane_add_app's default): here, under dir.
+  env.push_back("XDG_DATA_HOME=" + (dir / "share").string());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -109,9 +113,10 @@ TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
       // Once multiplied past the int range before the bound was checked: a negative count.
       {"a count past the int range stays at the bound", "3000000000", "999999999"},
   };
-  const fs::path state = folder_.Path() / ".tavrikstate";
+  const fs::path state = folder_.Path() / "share" / "showcase" / ".tavrikstate";
   for (const Case& c : kCases) {
     if (c.stateBefore != nullptr) {
+      fs::create_directories(state.parent_path());
       std::ofstream(state, std::ios::binary | std::ios::trunc) << c.stateBefore;
     }
     ShowcaseRun run = runShowcase(folder_.Path());
@@ -120,6 +125,7 @@ TEST_F(Showcase, RunsItsFramesAndCountsTheRunInTheStateFile) {
     EXPECT_EQ(run.out.find("alcOpenDevice failed"), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("Cannot load"), std::string::npos) << c.name << "\n" << run.out;
     EXPECT_EQ(readAll(state), c.stateAfter) << c.name;
+    EXPECT_FALSE(fs::exists(folder_.Path() / ".tavrikstate")) << c.name << ": not its user folder";
   }
 }
 

@@ -119,10 +119,11 @@ std::string appPath(const std::string& name) {
 }
 
 // The window of the child with this pid once it is shown (the program creates it hidden and shows
-// it once it is in place), or "" when none appears.
+// it once it is in place), or "" when none appears. The test apps state no window: each is titled
+// with its program's name.
 std::string shownWindow(pid_t pid) {
   std::string window = CommandOutput("timeout 30 xdotool search --sync --onlyvisible --all --pid " +
-                             std::to_string(pid) + " --name '^HURLBANE$'");
+                             std::to_string(pid) + " --name '^app_[a-z_]*$'");
   while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
   return window;
 }
@@ -285,7 +286,7 @@ TEST(Program, ASentSegmentationSignalEndsTheProgramWithoutAReport) {
   kill(child.Pid(), window.empty() ? SIGKILL : SIGSEGV);
   ChildResult result = child.Finish();
 
-  ASSERT_FALSE(window.empty()) << "no window titled HURLBANE\n" << result.err;
+  ASSERT_FALSE(window.empty()) << "no window titled app_quit_after_frames\n" << result.err;
   EXPECT_EQ(result.out.find("Memory access violation"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("runtime error"), std::string::npos) << result.out;
   // The default action (or, in the sanitizer build, the sanitizer's report) ends the process; the
@@ -307,8 +308,9 @@ TEST(Program, WindowIsTitledSizedAndCentredAndEscapeClosesIt) {
   if (window.empty()) kill(child.Pid(), SIGKILL);
   ChildResult result = child.Finish();
 
-  ASSERT_FALSE(window.empty()) << "no window titled HURLBANE\n" << result.err;
-  EXPECT_EQ(title, "HURLBANE\n");
+  ASSERT_FALSE(window.empty()) << "no window titled app_quit_after_frames\n" << result.err;
+  // A program that states no window is titled with its own name, whichever way it was built.
+  EXPECT_EQ(title, "app_quit_after_frames\n");
   // Centred on the 1024 x 768 virtual screen: ((1024 - 640) / 2, (768 - 480) / 2).
   EXPECT_NE(geometry.find("Position: 192,144"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;

@@ -1,5 +1,6 @@
-// Programs built by hurlbane_add_app with STATE user and without it, run on the virtual display in
-// a working directory of their own with a fresh HOME: where each one's state file goes.
+// Programs built by hurlbane_add_app with STATE user, with STATE working and without the option,
+// run on the virtual display in a working directory of their own with a fresh HOME: where each
+// one's state file goes.
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_folder.h"
 
@@ -67,9 +68,16 @@ TEST_F(StateProgram, UserStateGoesToTheUserDataFolderNotTheWorkingDirectory) {
   EXPECT_FALSE(fs::exists(Work() / ".tavrikstate"));
 }
 
-// The same program built without the option keeps the working directory's file, as the game does,
+// Built without the option, the program keeps its state in its own user folder, like STATE user.
+TEST_F(StateProgram, DefaultStateGoesToTheUserDataFolder) {
+  EXPECT_EQ(Run(HURLBANE_DEFAULT_STATE_APP), "loaded: \nsaved: 0\nexit status 0\n");
+  EXPECT_EQ(readFile(UserFolder("app_default_state") / ".tavrikstate"), kKeptText);
+  EXPECT_FALSE(fs::exists(Work() / ".tavrikstate")) << "written in the working directory";
+}
+
+// The same program built with STATE working keeps the working directory's file, as the game does,
 // and never reads the other build's state.
-TEST_F(StateProgram, DefaultStateStaysInTheWorkingDirectory) {
+TEST_F(StateProgram, WorkingStateStaysInTheWorkingDirectory) {
   EXPECT_EQ(Run(HURLBANE_USER_STATE_APP), "loaded: \nsaved: 0\nexit status 0\n");
   EXPECT_EQ(Run(HURLBANE_WORKING_STATE_APP), "loaded: \nsaved: 0\nexit status 0\n");
   EXPECT_EQ(readFile(Work() / ".tavrikstate"), kKeptText);

@@ -1,11 +1,11 @@
 # configures
-# STATE user: a generated source keeps the state file in the user's data folder named after the
-# target, or after the NAME given; STATE working (the default) generates none.
+# STATE user (the default): a generated source keeps the state file in the user's data folder
+# named after the target, or after the NAME given; STATE working generates none.
 hurlbane_add_app(app SOURCES main.cpp STATE user)
 hurlbane_add_app(named SOURCES main.cpp STATE user NAME "Snake Deluxe")
 hurlbane_add_app(working SOURCES main.cpp STATE working)
 hurlbane_add_app(plain SOURCES main.cpp)
-foreach(target_and_folder "app:app" "named:Snake Deluxe")
+foreach(target_and_folder "app:app" "named:Snake Deluxe" "plain:plain")
   string(REPLACE ":" ";" pair "${target_and_folder}")
   list(GET pair 0 target)
   list(GET pair 1 folder)
@@ -21,7 +21,7 @@ foreach(target_and_folder "app:app" "named:Snake Deluxe")
     message(FATAL_ERROR "${target}: the state source is not compiled: ${sources}")
   endif()
 endforeach()
-foreach(target working plain)
+foreach(target working)
   if(EXISTS ${CMAKE_CURRENT_BINARY_DIR}/hurlbane_app/${target}/app_state_setting.cpp)
     message(FATAL_ERROR "${target}: a state source for an application kept in the working \
 directory")
