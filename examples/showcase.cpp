@@ -6,8 +6,8 @@
 // Assets: data/showcase_strip.png, data/showcase_blip.wav, data/showcase_music.wav (made by
 // examples/make_showcase_assets.py), and data/DejaVuSans.ttf, which the build stages from the
 // system's fonts-dejavu-core with its licence beside it. Missing assets are skipped: a missing
-// strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the environment the program closes its own
-// window after N rendered frames.
+// strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the
+// environment the program closes its own window after N rendered frames.
 #include "framework/app.h"
 #include "framework/font.h"
 #include "framework/graphics_context.h"
@@ -163,8 +163,8 @@ class qv_showcase_Showcase : public qv_app_App {
                                                          : "MUSIC: OFF";
     qv_graphics_DrawText(String::FromChars(music), kTextLeft, kTextLeft + 3 * kLineHeight, 0, 0);
     qv_graphics_SetColor(255, 220, 120);
-    qv_graphics_DrawFontText(font, String::FromWide(u"TrueType at any size: Caf\u00e9, \u03a9, AVA"),
-                             kCentreX, kFontLineY, 0.5f, 0);
+    const String line = String::FromWide(u"TrueType at any size: Caf\u00e9, \u03a9, AVA");
+    qv_graphics_DrawFontText(font, line, kCentreX, kFontLineY, 0.5f, 0);
   }
 };
 

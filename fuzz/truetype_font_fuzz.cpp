@@ -4,8 +4,8 @@
 // input must end without a crash, a hang or an out-of-bounds read; a font that loads must give
 // finite metrics and glyphs that fit their atlas page.
 // fuzz-sources: host/font_file_check.cpp host/glyph_atlas.cpp host/truetype_font.cpp
-// host/surface.cpp host/data_file.cpp host/data_folder.cpp host/regular_file.cpp
-// host/load_failure.cpp host/image_decoding.cpp host/image_formats.cpp
+// fuzz-sources: host/surface.cpp host/data_file.cpp host/data_folder.cpp host/regular_file.cpp
+// fuzz-sources: host/load_failure.cpp host/image_decoding.cpp host/image_formats.cpp
 #include "host/gl_api.h"
 #include "host/glyph_atlas.h"
 #include "host/truetype_font.h"

@@ -4,7 +4,8 @@
 //
 // STRESS=rects (default): STRESS_N (20000) 4 x 4 rectangles per frame, each with its own colour,
 // moving a little every frame. STRESS=text: STRESS_N (100) lines of 41 characters in the default
-// font, line k at (0, 4 k). Output, for example:
+// font, line k at (0, 4 k). STRESS=truetype: the same lines in the TrueType font
+// data/DejaVuSans.ttf (or data/<STRESS_FONT>) at 16 pixels. Output, for example:
 //   frames=300 rects_per_frame=20000 seconds=3.412 fps=87.9
 // seconds runs from the start of the first frame's render to the start of the render after the
 // last frame, so it holds every frame's swap, collector steps and loop passes too.
@@ -12,6 +13,7 @@
 // Run from the folder that holds data/ (the font), on the virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_DRIVERS=null build-release/stress
 #include "framework/app.h"
+#include "framework/font.h"
 #include "framework/graphics_context.h"
 #include "framework/text.h"
 #include "host/platform.h"
@@ -42,6 +44,8 @@ constexpr int kFrameStepX = 3, kFrameStepY = 2;      // motion per frame
 constexpr int kGreenSpread = 7;
 constexpr float kLineSpacing = 4;
 constexpr char kTextLine[] = "THE QUICK BROWN FOX JUMPS OVER 0123456789";
+constexpr char kDefaultTrueTypeFont[] = "DejaVuSans.ttf";
+constexpr int kTrueTypePixels = 16;
 
 int envCount(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -53,14 +57,22 @@ class StressApp : public qv_app_App {
  public:
   StressApp() {
     const char* scene = std::getenv("STRESS");
-    text = scene != nullptr && std::strcmp(scene, "text") == 0;
+    trueType = scene != nullptr && std::strcmp(scene, "truetype") == 0;
+    text = trueType || (scene != nullptr && std::strcmp(scene, "text") == 0);
     frameLimit = envCount("STRESS_F", kDefaultFrames);
     count = envCount("STRESS_N", text ? kDefaultLines : kDefaultRects);
     line = String::FromChars(kTextLine);
   }
 
+  void mark_children() override { gc_shade(font); }
+
   int OnCreate() override {
     qv_app_SetUpdateRate(kUpdateRate);
+    if (trueType) {
+      const char* name = std::getenv("STRESS_FONT");
+      font = qv_graphics_LoadFont(String::FromChars(name != nullptr ? name : kDefaultTrueTypeFont),
+                                  kTrueTypePixels);
+    }
     return 0;
   }
 
@@ -94,7 +106,11 @@ class StressApp : public qv_app_App {
 
   void DrawLines() {
     for (int k = 0; k < count; ++k) {
-      qv_graphics_DrawText(line, 0, static_cast<float>(k) * kLineSpacing, 0, 0);
+      if (trueType) {
+        qv_graphics_DrawFontText(font, line, 0, static_cast<float>(k) * kLineSpacing, 0, 0);
+      } else {
+        qv_graphics_DrawText(line, 0, static_cast<float>(k) * kLineSpacing, 0, 0);
+      }
     }
   }
 
@@ -109,6 +125,8 @@ class StressApp : public qv_app_App {
   }
 
   bool text = false;
+  bool trueType = false;
+  gc_ptr<qv_graphics_Font> font;  // STRESS=truetype only; null when its file is missing
   int frameLimit = kDefaultFrames;
   int count = kDefaultRects;
   int frame = 0;
