@@ -21,6 +21,10 @@ CELL_WIDTH, CELL_HEIGHT = 8, 16
 FONT_CELL_WIDTH = 10
 FONT_FIRST_CODE = 32
 SCREEN_LIMIT_SECONDS = 30
+# The showcase's line in DejaVu Sans, staged into the page's data from the system's
+# fonts-dejavu-core: 26 pixels high, centred on x = 320, its top at y = 440; about 380 pixels wide
+# and lighting some 1,450 pixels on the desktop.
+TRUETYPE_BAND = (80, 432, 480, 48)
 
 
 def font_masks():
@@ -155,6 +159,21 @@ class ShowcasePage(unittest.TestCase):
             self.assertEqual(errors, [])
         finally:
             browser.quit()
+    def test_the_truetype_line_is_drawn_from_the_staged_font(self):
+        browser = harness.Browser(profile=self.profile)
+        try:
+            browser.open(self.server.url("showcase.html"))
+            browser.wait_for_picture(lambda p: p["whiteCount"] > 0, SCREEN_LIMIT_SECONDS)
+            rows = browser.lit_mask(*TRUETYPE_BAND).split("/")
+            lit = sum(row.count("1") for row in rows)
+            columns = [x for x in range(TRUETYPE_BAND[2]) if any(row[x] == "1" for row in rows)]
+            self.assertGreater(lit, 1000, "the line's glyphs light their pixels")
+            self.assertGreater(columns[-1] - columns[0], 340, "from its first glyph to its last")
+            errors = [entry for entry in browser.log() if "Cannot load" in entry["message"]]
+            self.assertEqual(errors, [])
+        finally:
+            browser.quit()
+
 
 if __name__ == "__main__":
     unittest.main()
