@@ -32,6 +32,7 @@ MusicStartFailure gxtkMusicStream::Start(std::FILE* track, uint32_t musicSource,
     std::fclose(track);
     return MusicStartFailure::File;
   }
+  rate = decoder.sampleRate;
   // OpenAL takes the rate as an int; the decoder has refused a rate of 0 already.
   MusicStartFailure failure = MusicStartFailure::None;
   if (decoder.sampleRate > static_cast<uint32_t>(INT_MAX)) failure = MusicStartFailure::SampleRate;

@@ -27,6 +27,7 @@ namespace {
 using namespace audio_test;
 
 constexpr PcmLayout kTone{1, 1, 22050, 16};
+constexpr int kAudioLoop = 1;  // PlayMusic's flags: loop
 constexpr int kMusicRateQuarter = 22050 / 4;  // frames in each buffer of the 22050 Hz fixtures
 
 ALint sourceInt(ALuint source, ALenum what) {
@@ -276,7 +277,9 @@ TEST_F(MusicStreamTest, MusicThatDoesNotPlayStopsTheMusicAndSaysWhy) {
   int before = OpenFdCount();
   for (const Case& c : kCases) {
     std::remove((dir_.root() + "/data/m.ogg").c_str());
-    if (!c.bytes.empty()) ASSERT_TRUE(dir_.Put("m.ogg", c.bytes)) << c.name;
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(dir_.Put("m.ogg", c.bytes)) << c.name;
+    }
     ASSERT_EQ(play("music.ogg", kAudioLoop), 0) << c.name;
     int result = 0;
     std::string line = CapturedStderr([&] { result = play("m.ogg", kAudioLoop); });
