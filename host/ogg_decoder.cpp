@@ -34,8 +34,8 @@ struct BlockHeader {
   BlockHeader* previous;
   BlockHeader* next;
 };
-constexpr size_t kBlockHeader = 2 * alignof(std::max_align_t);
-static_assert(sizeof(BlockHeader) <= kBlockHeader, "the header fits before an aligned block");
+constexpr size_t kBlockAlign = alignof(std::max_align_t);
+constexpr size_t kBlockHeader = (sizeof(BlockHeader) + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
 
 // The decoder passes sizes as int, and a size computed from a hostile header may arrive negative:
 // it is refused, never turned into a huge request.
