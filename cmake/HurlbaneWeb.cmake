@@ -168,7 +168,13 @@ function(hurlbane_web_default_apps)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(web_${name} "${source}" "${PROJECT_SOURCE_DIR}/host/main.cpp")
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)
-    hurlbane_web_app(web_${name} TITLE "${name}")
+    # A test application's own data, when it has a folder NAME_data beside it.
+    get_filename_component(folder "${source}" DIRECTORY)
+    set(data "")
+    if(IS_DIRECTORY "${folder}/${name}_data")
+      set(data DATA "${folder}/${name}_data")
+    endif()
+    hurlbane_web_app(web_${name} TITLE "${name}" ${data})
   endforeach()
   # The drawing stress program, for comparing the browser with the desktop
   # (tests/web/measure_pages.py).

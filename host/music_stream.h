@@ -69,11 +69,11 @@ class gxtkMusicStream {
   bool fill(uint32_t buffer);
 
   OggDecoder decoder;
-  std::FILE* file = nullptr;   // the track's file while Active
-  uint32_t source = 0;         // the music channel's source; read only while Active
+  std::FILE* file = nullptr;  // the track's file while Active
+  uint32_t source = 0;        // the music channel's source; read only while Active
   uint32_t buffers[kMusicBufferCount] = {};
   std::unique_ptr<int16_t[]> block;  // kMusicMaxBufferFrames stereo frames, made once
-  uint32_t rate = 0;  // the last track's sample rate
+  uint32_t rate = 0;                 // the last track's sample rate
   int bufferFrames = 0;
   bool loop = false;
   bool decoded = false;  // the decoder reached the end of a track that does not loop

@@ -41,7 +41,8 @@ constexpr size_t kBlockHeader = (sizeof(BlockHeader) + kBlockAlign - 1) / kBlock
 // it is refused, never turned into a huge request.
 void* oggAllocate(long long size) {
   OggDecoder::Memory* memory = currentMemory;
-  if (memory == nullptr) return nullptr;
+  if (memory == nullptr)
+    return nullptr;
   if (size < 0 || static_cast<uint64_t>(size) > kOggDecoderMemoryBytes - memory->used) {
     memory->exceeded = true;
     return nullptr;
@@ -50,26 +51,31 @@ void* oggAllocate(long long size) {
   // when it is torn down.
   unsigned char* bytes =
       static_cast<unsigned char*>(calloc(1, static_cast<size_t>(size) + kBlockHeader));
-  if (bytes == nullptr) return nullptr;
+  if (bytes == nullptr)
+    return nullptr;
   BlockHeader* block = reinterpret_cast<BlockHeader*>(bytes);
   *block = BlockHeader{static_cast<uint64_t>(size), memory, nullptr,
                        static_cast<BlockHeader*>(memory->blocks)};
-  if (block->next != nullptr) block->next->previous = block;
+  if (block->next != nullptr)
+    block->next->previous = block;
   memory->blocks = block;
   memory->used += block->size;
   return bytes + kBlockHeader;
 }
 
 void oggFree(void* data) {
-  if (data == nullptr) return;
-  BlockHeader* block = reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(data) - kBlockHeader);
+  if (data == nullptr)
+    return;
+  BlockHeader* block =
+      reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(data) - kBlockHeader);
   OggDecoder::Memory* owner = block->owner;
   if (block->previous != nullptr) {
     block->previous->next = block->next;
   } else {
     owner->blocks = block->next;
   }
-  if (block->next != nullptr) block->next->previous = block->previous;
+  if (block->next != nullptr)
+    block->next->previous = block->previous;
   owner->used -= block->size;
   free(block);
 }
@@ -107,8 +113,10 @@ constexpr int kPcmBytesPerSample = 2;
 constexpr int kDecodeStepFrames = 4096;
 
 OggFailure failureOf(int error, const OggDecoder::Memory& memory) {
-  if (memory.exceeded || error == VORBIS_outofmem) return OggFailure::DecoderMemory;
-  if (error == VORBIS_too_many_channels) return OggFailure::Channels;
+  if (memory.exceeded || error == VORBIS_outofmem)
+    return OggFailure::DecoderMemory;
+  if (error == VORBIS_too_many_channels)
+    return OggFailure::Channels;
   return OggFailure::NotOggVorbis;
 }
 
@@ -141,8 +149,10 @@ struct PageReader {
   // Reads the next page's header and lacing values; false if they are not there whole.
   bool NextPage() {
     unsigned char header[kPageHeaderBytes];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
-    if (std::memcmp(header, "OggS", 4) != 0) return false;
+    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+      return false;
+    if (std::memcmp(header, "OggS", 4) != 0)
+      return false;
     segments = header[kSegmentCountOffset];
     return std::fread(lacing, 1, static_cast<size_t>(segments), file) ==
            static_cast<size_t>(segments);
@@ -154,12 +164,16 @@ struct PageReader {
 bool readSecondPacket(std::FILE* file, std::string* packet, uint64_t limit, bool* tooLong) {
   *tooLong = false;
   PageReader pages{file, {}, 0};
-  if (!pages.NextPage()) return false;
+  if (!pages.NextPage())
+    return false;
   uint64_t firstBody = 0;
-  for (int i = 0; i < pages.segments; ++i) firstBody += pages.lacing[i];
-  if (std::fseek(file, static_cast<long>(firstBody), SEEK_CUR) != 0) return false;
+  for (int i = 0; i < pages.segments; ++i)
+    firstBody += pages.lacing[i];
+  if (std::fseek(file, static_cast<long>(firstBody), SEEK_CUR) != 0)
+    return false;
   for (;;) {
-    if (!pages.NextPage()) return false;
+    if (!pages.NextPage())
+      return false;
     uint64_t length = 0;
     bool ends = false;
     for (int i = 0; i < pages.segments && !ends; ++i) {
@@ -172,8 +186,10 @@ bool readSecondPacket(std::FILE* file, std::string* packet, uint64_t limit, bool
     }
     size_t at = packet->size();
     packet->resize(at + static_cast<size_t>(length));
-    if (std::fread(&(*packet)[at], 1, static_cast<size_t>(length), file) != length) return false;
-    if (ends) return true;
+    if (std::fread(&(*packet)[at], 1, static_cast<size_t>(length), file) != length)
+      return false;
+    if (ends)
+      return true;
   }
 }
 
@@ -185,7 +201,8 @@ uint64_t decoderBlock(uint64_t bytes) {
 OggFailure checkComments(const std::string& packet) {
   size_t at = 0;
   auto readU32 = [&](uint64_t* value) {
-    if (packet.size() - at < 4) return false;
+    if (packet.size() - at < 4)
+      return false;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(packet.data() + at);
     *value = static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
              static_cast<uint64_t>(b[2]) << 16 | static_cast<uint64_t>(b[3]) << 24;
@@ -193,7 +210,8 @@ OggFailure checkComments(const std::string& packet) {
     return true;
   };
   auto skip = [&](uint64_t n) {
-    if (packet.size() - at < n) return false;
+    if (packet.size() - at < n)
+      return false;
     at += static_cast<size_t>(n);
     return true;
   };
@@ -201,15 +219,18 @@ OggFailure checkComments(const std::string& packet) {
     return OggFailure::NotOggVorbis;
   at = 7;
   uint64_t vendor = 0, count = 0;
-  if (!readU32(&vendor) || !skip(vendor) || !readU32(&count)) return OggFailure::NotOggVorbis;
+  if (!readU32(&vendor) || !skip(vendor) || !readU32(&count))
+    return OggFailure::NotOggVorbis;
   uint64_t memory = decoderBlock(vendor + 1);
   // Each comment has at least its length field, so a count the packet cannot hold fails here
   // before the loop.
-  if (count > (packet.size() - at) / 4) return OggFailure::NotOggVorbis;
+  if (count > (packet.size() - at) / 4)
+    return OggFailure::NotOggVorbis;
   memory += decoderBlock(count * sizeof(char*));
   for (uint64_t i = 0; i < count; ++i) {
     uint64_t length = 0;
-    if (!readU32(&length) || !skip(length)) return OggFailure::NotOggVorbis;
+    if (!readU32(&length) || !skip(length))
+      return OggFailure::NotOggVorbis;
     memory += decoderBlock(length + 1);
   }
   return memory > kCommentMemoryShare ? OggFailure::DecoderMemory : OggFailure::None;
@@ -219,7 +240,8 @@ OggFailure checkComments(const std::string& packet) {
 // whose first pages cannot be read is left to the decoder to refuse.
 OggFailure screenComments(std::FILE* file) {
   long start = std::ftell(file);
-  if (start < 0) return OggFailure::NotOggVorbis;
+  if (start < 0)
+    return OggFailure::NotOggVorbis;
   std::string packet;
   OggFailure failure = OggFailure::None;
   bool tooLong = false;
@@ -229,7 +251,8 @@ OggFailure screenComments(std::FILE* file) {
   } else if (tooLong) {
     failure = OggFailure::DecoderMemory;
   }
-  if (std::fseek(file, start, SEEK_SET) != 0) return OggFailure::NotOggVorbis;
+  if (std::fseek(file, start, SEEK_SET) != 0)
+    return OggFailure::NotOggVorbis;
   return failure;
 }
 
@@ -239,11 +262,16 @@ OggFailure screenComments(std::FILE* file) {
 
 const char* OggFailureText(OggFailure failure) {
   switch (failure) {
-    case OggFailure::None: return "decoded";
-    case OggFailure::NotOggVorbis: return "not an Ogg Vorbis file";
-    case OggFailure::Channels: return "Ogg Vorbis in more than 2 channels";
-    case OggFailure::DecoderMemory: return "Ogg Vorbis headers asking for too much memory";
-    case OggFailure::TooLong: return "too long to decode whole (play it as music)";
+    case OggFailure::None:
+      return "decoded";
+    case OggFailure::NotOggVorbis:
+      return "not an Ogg Vorbis file";
+    case OggFailure::Channels:
+      return "Ogg Vorbis in more than 2 channels";
+    case OggFailure::DecoderMemory:
+      return "Ogg Vorbis headers asking for too much memory";
+    case OggFailure::TooLong:
+      return "too long to decode whole (play it as music)";
   }
   return "not an Ogg Vorbis file";
 }
@@ -252,12 +280,15 @@ bool StartsLikeOgg(const unsigned char* bytes, size_t size) {
   return size >= 4 && std::memcmp(bytes, "OggS", 4) == 0;
 }
 
-OggDecoder::~OggDecoder() { Close(); }
+OggDecoder::~OggDecoder() {
+  Close();
+}
 
 OggFailure OggDecoder::Open(std::FILE* file) {
   Close();
   OggFailure screened = screenComments(file);
-  if (screened != OggFailure::None) return screened;
+  if (screened != OggFailure::None)
+    return screened;
   memory = Memory();
   int error = VORBIS__no_error;
   stb_vorbis* opened;
@@ -279,7 +310,8 @@ OggFailure OggDecoder::Open(std::FILE* file) {
 }
 
 void OggDecoder::Close() {
-  if (handle == nullptr) return;
+  if (handle == nullptr)
+    return;
   stb_vorbis_close(handle);
   freeForgottenBlocks(&memory);
   handle = nullptr;
@@ -289,7 +321,8 @@ void OggDecoder::Close() {
 
 int OggDecoder::Read(int16_t* pcm, int frames) {
   assert(handle != nullptr && frames >= 0);
-  if (frames == 0) return 0;
+  if (frames == 0)
+    return 0;
   return stb_vorbis_get_samples_short_interleaved(handle, channels, pcm, frames * channels);
 }
 
@@ -307,7 +340,8 @@ OggFailure DecodeOgg(std::FILE* file, WavSound* out) {
   *out = WavSound();
   OggDecoder decoder;
   OggFailure failure = decoder.Open(file);
-  if (failure != OggFailure::None) return failure;
+  if (failure != OggFailure::None)
+    return failure;
   const size_t frameBytes = static_cast<size_t>(decoder.channels) * kPcmBytesPerSample;
   int16_t step[kDecodeStepFrames * 2];
   // Room for the length the last page declares, so that the samples are not copied as they grow;
@@ -316,7 +350,8 @@ OggFailure DecodeOgg(std::FILE* file, WavSound* out) {
   out->samples.reserve(static_cast<size_t>(std::min(declared, kLargestDecodedSoundBytes)));
   for (;;) {
     int got = decoder.Read(step, kDecodeStepFrames);
-    if (got == 0) break;
+    if (got == 0)
+      break;
     size_t have = out->samples.size();
     size_t bytes = static_cast<size_t>(got) * frameBytes;
     if (have + bytes > kLargestDecodedSoundBytes) {

@@ -77,8 +77,8 @@ class OggDecoder {
   // The blocks of memory the decoder holds, counted against kOggDecoderMemoryBytes.
   struct Memory {
     uint64_t used = 0;
-    bool exceeded = false;     // a block was refused for the limit
-    void* blocks = nullptr;    // the newest block's header; each links to the next older one
+    bool exceeded = false;   // a block was refused for the limit
+    void* blocks = nullptr;  // the newest block's header; each links to the next older one
   };
 
  private:

@@ -55,7 +55,8 @@ std::string oggPages(const std::string& packet, uint32_t serial, uint32_t sequen
 
 std::FILE* memoryFile(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
-  if (file == nullptr) return nullptr;
+  if (file == nullptr)
+    return nullptr;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   return file;
@@ -63,7 +64,8 @@ std::FILE* memoryFile(const std::string& bytes) {
 
 OggFailure decodeBytes(const std::string& bytes, WavSound* sound) {
   std::FILE* file = memoryFile(bytes);
-  if (file == nullptr) return OggFailure::NotOggVorbis;
+  if (file == nullptr)
+    return OggFailure::NotOggVorbis;
   OggFailure failure = DecodeOgg(file, sound);
   std::fclose(file);
   return failure;
@@ -79,7 +81,8 @@ std::vector<int16_t> samplesOf(const WavSound& sound) {
 double rms(const std::vector<int16_t>& samples, int channels, int channel) {
   double sum = 0;
   size_t n = 0;
-  for (size_t i = channel; i < samples.size(); i += channels, ++n) sum += double(samples[i]) * samples[i];
+  for (size_t i = channel; i < samples.size(); i += channels, ++n)
+    sum += double(samples[i]) * samples[i];
   return n == 0 ? 0 : std::sqrt(sum / n);
 }
 
@@ -133,7 +136,8 @@ TEST(OggDecode, PiecesReadOneAfterAnotherAreTheWholeAndRewindStartsAgain) {
   constexpr int kPiece = 1000;  // not a divisor of the length: the last piece is short
   std::vector<int16_t> pieces;
   int16_t piece[kPiece];
-  for (int got; (got = decoder.Read(piece, kPiece)) > 0;) pieces.insert(pieces.end(), piece, piece + got);
+  for (int got; (got = decoder.Read(piece, kPiece)) > 0;)
+    pieces.insert(pieces.end(), piece, piece + got);
   EXPECT_EQ(pieces, expected);
   EXPECT_EQ(decoder.Read(piece, kPiece), 0) << "still at the end";
 
@@ -198,8 +202,8 @@ const std::vector<BadCase>& badCases() {
       {"Opus in Ogg",
        OggPage(2, 7, 0, "OpusHead\x01\x01" + Le16(312) + Le32(48000) + Le16(0) + '\0'),
        OggFailure::NotOggVorbis},
-      {"a Vorbis signature on a packet of another type",
-       OggEdited(ogg, 0, kIdPacket, "\x05"), OggFailure::NotOggVorbis},
+      {"a Vorbis signature on a packet of another type", OggEdited(ogg, 0, kIdPacket, "\x05"),
+       OggFailure::NotOggVorbis},
       {"Vorbis version 1", OggEdited(ogg, 0, kIdVersion, Le32(1)), OggFailure::NotOggVorbis},
 
       // Absurd layouts
@@ -224,9 +228,9 @@ const std::vector<BadCase>& badCases() {
       {"comment count 0x37303032 in a packet of 68 bytes",
        Fixture("ogg_comment_count_past_its_packet.ogg"), OggFailure::NotOggVorbis},
       {"a vendor string of 1.5 MiB: more than the comments' share of the decoder's memory",
-       ogg.substr(0, kSecondPage) + oggPages("\x03vorbis" + Le32(3 << 19) +
-                                                  std::string(3 << 19, 'v') + Le32(0) + '\1',
-                                              1, 1),
+       ogg.substr(0, kSecondPage) +
+           oggPages("\x03vorbis" + Le32(3 << 19) + std::string(3 << 19, 'v') + Le32(0) + '\1', 1,
+                    1),
        OggFailure::DecoderMemory},
   };
   return kCases;
@@ -250,9 +254,8 @@ TEST(OggDecode, FileStartsLikeOggOnlyWithAPageTag) {
     bool ogg;
   };
   const Case kCases[] = {
-      {"page tag", "OggS\0\2", true},   {"the tag alone", "OggS", true},
-      {"cut short", "Ogg", false},      {"lower case", "oggs", false},
-      {"RIFF", "RIFF....WAVE", false},  {"empty", "", false},
+      {"page tag", "OggS\0\2", true}, {"the tag alone", "OggS", true}, {"cut short", "Ogg", false},
+      {"lower case", "oggs", false},  {"RIFF", "RIFF....WAVE", false}, {"empty", "", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(StartsLikeOgg(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
@@ -317,7 +320,8 @@ TEST_F(OggLoadSample, EveryBadFileGivesNullAndClosesTheFile) {
   ASSERT_GT(before, 0);
   for (const BadCase& c : badCases()) {
     // A WAV file named .ogg loads as WAV: the first bytes decide.
-    if (c.bytes.rfind("RIFF", 0) == 0) continue;
+    if (c.bytes.rfind("RIFF", 0) == 0)
+      continue;
     EXPECT_EQ(load("bad.ogg", c.bytes), nullptr) << c.name;
     EXPECT_EQ(OpenFdCount(), before) << c.name;
   }
