@@ -216,7 +216,7 @@ int gxtkAudio::PauseChannel(int channel) {
   Channel& chan = channels[channel];
   if (chan.state == 1) {
     if (playedOut(channel)) {
-      chan.state = 0;
+      noticeEnd(channel);
     } else {
       alSourcePause(chan.source);
       chan.state = 2;
@@ -238,7 +238,7 @@ int gxtkAudio::ResumeChannel(int channel) {
 int gxtkAudio::ChannelState(int channel) {
   checkChannel(channel);
   Channel& chan = channels[channel];
-  if (chan.state == 1 && playedOut(channel)) chan.state = 0;
+  if (chan.state == 1 && playedOut(channel)) noticeEnd(channel);
   return chan.state;
 }
 
@@ -359,6 +359,12 @@ void gxtkAudio::Update() {
   if (!music.Active()) return;
   music.Refill(channels[kAudioMusicChannel].state == 1);
   if (music.Ended()) music.Stop();
+}
+
+// A track that has played to its end lets go of its file and decoder as soon as it is noticed.
+void gxtkAudio::noticeEnd(int channel) {
+  channels[channel].state = 0;
+  if (channel == kAudioMusicChannel) music.Stop();
 }
 
 // Streamed music has played out only when the track is decoded to its end and the source has

@@ -86,6 +86,8 @@ class gxtkAudio : public gxtkObject {
 
   // The channel's sound has ended by itself (its state may still read 1).
   bool playedOut(int channel) const;
+  // Sets a channel whose sound has ended to stopped.
+  void noticeEnd(int channel);
 
   Channel channels[kAudioChannelCount];
   // The music channel's stream. While it is Active the channel's sample is null and its source's

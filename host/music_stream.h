@@ -57,7 +57,8 @@ class gxtkMusicStream {
   // The track does not loop, has been decoded to its end and the source has played it all.
   bool Ended() const;
   // The rate of the track in hand, the frames in each of its buffers.
-  uint32_t SampleRate() const { return decoder.sampleRate; }
+  // (the rate stays readable after a Start refused it).
+  uint32_t SampleRate() const { return rate; }
   int BufferFrames() const { return bufferFrames; }
   // The OpenAL buffers of the queue (0 before the first Start).
   const uint32_t* Buffers() const { return buffers; }
@@ -68,10 +69,11 @@ class gxtkMusicStream {
   bool fill(uint32_t buffer);
 
   OggDecoder decoder;
-  std::FILE* file = nullptr;   // the track's file while Active
-  uint32_t source = 0;         // the music channel's source; read only while Active
+  std::FILE* file = nullptr;  // the track's file while Active
+  uint32_t source = 0;        // the music channel's source; read only while Active
   uint32_t buffers[kMusicBufferCount] = {};
   std::unique_ptr<int16_t[]> block;  // kMusicMaxBufferFrames stereo frames, made once
+  uint32_t rate = 0;                 // the last track's sample rate
   int bufferFrames = 0;
   bool loop = false;
   bool decoded = false;  // the decoder reached the end of a track that does not loop

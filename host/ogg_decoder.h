@@ -74,8 +74,16 @@ class OggDecoder {
   int channels = 0;         // 1 or 2 while open
   uint32_t sampleRate = 0;  // frames per second, as the file gives it (never 0 while open)
 
+  // The blocks of memory the decoder holds, counted against kOggDecoderMemoryBytes.
+  struct Memory {
+    uint64_t used = 0;
+    bool exceeded = false;   // a block was refused for the limit
+    void* blocks = nullptr;  // the newest block's header; each links to the next older one
+  };
+
  private:
   stb_vorbis* handle = nullptr;
+  Memory memory;
 };
 
 // Decodes the whole stream at file's current position into 16-bit samples (Mono16 or Stereo16).

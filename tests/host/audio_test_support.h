@@ -151,13 +151,16 @@ inline void SetOggPageCrc(std::string* bytes, size_t offset) {
   uint32_t crc = 0;
   for (size_t i = 0; i < length; ++i) {
     crc ^= static_cast<uint32_t>(static_cast<unsigned char>((*bytes)[offset + i])) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
   }
   bytes->replace(offset + kOggCrcOffset, 4, Le32(crc));
 }
 
 // The file with the bytes at offset (inside the page at page) replaced, the page's CRC made good.
-inline std::string OggEdited(std::string bytes, size_t page, size_t offset, const std::string& with) {
+inline std::string OggEdited(std::string bytes, size_t page, size_t offset,
+                             const std::string& with) {
   bytes.replace(offset, with.size(), with);
   SetOggPageCrc(&bytes, page);
   return bytes;

@@ -7,6 +7,7 @@
 #include "host/input.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
+#include "tests/host/audio_test_support.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 
@@ -291,6 +292,40 @@ TEST_F(MainLoop, RateZeroRendersPerEventAndHitsAccumulate) {
   EXPECT_EQ(platform.waitCount, 4);
   EXPECT_EQ(platform.pollCount, 0);
   EXPECT_EQ(app->Count("update"), 0);
+}
+
+// Streamed music needs its queue refilled while a rate-0 application waits for events: the loop
+// then sleeps a tenth of a second and polls instead of blocking, and blocks again once the music
+// has stopped.
+TEST_F(MainLoop, RateZeroWakesToRefillStreamedMusic) {
+  audio_test::TempDataDir dir;
+  ASSERT_TRUE(dir.ok());
+  ASSERT_TRUE(dir.Put("music.ogg", audio_test::Fixture(audio_test::kOggMusic)));
+  ASSERT_TRUE(audio_test::EnsureNullAudioDevice()) << "no OpenAL device with ALSOFT_DRIVERS=null";
+  constexpr int kStartRender = 1, kStopRender = 5;
+  int renders = 0;
+  app->onRender = [&] {
+    ++renders;
+    if (renders == kStartRender) app->audio->PlayMusic(String::FromChars("music.ogg"), 1);
+    if (renders == kStopRender) app->audio->StopMusic();
+  };
+  platform.closeAfterSwaps = 8;
+  Run();
+
+  int render = 0, waitsWhileStreaming = 0, sleepsWhileStreaming = 0, waitsAfter = 0;
+  for (const std::string& entry : platform.journal) {
+    render += entry == "render";
+    bool streaming = render >= kStartRender && render < kStopRender;
+    waitsWhileStreaming += streaming && entry == "wait";
+    sleepsWhileStreaming += streaming && entry == "sleep";
+    waitsAfter += render >= kStopRender && entry == "wait";
+  }
+  // The first render comes before the loop; each later one is followed by the pass's wait.
+  constexpr int kStreamingPasses = kStopRender - kStartRender - 1;
+  EXPECT_EQ(waitsWhileStreaming, 0);
+  EXPECT_EQ(sleepsWhileStreaming, kStreamingPasses);
+  EXPECT_NEAR(platform.sleptSeconds, 0.1 * kStreamingPasses, 1e-9);
+  EXPECT_GE(waitsAfter, 1);
 }
 
 // -----------------------------------------------------------------------------------------------

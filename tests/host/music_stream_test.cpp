@@ -27,6 +27,7 @@ namespace {
 using namespace audio_test;
 
 constexpr PcmLayout kTone{1, 1, 22050, 16};
+constexpr int kAudioLoop = 1;                 // PlayMusic's flags: loop
 constexpr int kMusicRateQuarter = 22050 / 4;  // frames in each buffer of the 22050 Hz fixtures
 
 ALint sourceInt(ALuint source, ALenum what) {
@@ -55,10 +56,12 @@ class MusicStreamTest : public ::testing::Test {
 
   // Sources outlive the device object: silence them and let go of their buffers.
   void TearDown() override {
-    if (device_ == nullptr) return;
+    if (device_ == nullptr)
+      return;
     device_->StopMusic();
     for (const gxtkAudio::Channel& chan : device_->channels) {
-      if (chan.source == 0) continue;
+      if (chan.source == 0)
+        continue;
       alSourceStop(chan.source);
       alSourcei(chan.source, AL_BUFFER, 0);
     }
@@ -92,8 +95,7 @@ TEST_F(MusicStreamTest, OggMusicStartsWithAQueueOfQuarterSecondBuffers) {
     ALint lastSize;  // bytes in the last queued buffer
   };
   static const Case kCases[] = {
-      {"two seconds: four full buffers", "music.ogg", 0, kMusicBufferCount,
-       kMusicRateQuarter * 2},
+      {"two seconds: four full buffers", "music.ogg", 0, kMusicBufferCount, kMusicRateQuarter * 2},
       {"0.2 s once: one buffer of the whole track", "short.ogg", 0, 1, 4410 * 2},
       {"0.2 s looping: every buffer full, the track repeated", "short.ogg", kAudioLoop,
        kMusicBufferCount, kMusicRateQuarter * 2},
@@ -276,7 +278,9 @@ TEST_F(MusicStreamTest, MusicThatDoesNotPlayStopsTheMusicAndSaysWhy) {
   int before = OpenFdCount();
   for (const Case& c : kCases) {
     std::remove((dir_.root() + "/data/m.ogg").c_str());
-    if (!c.bytes.empty()) ASSERT_TRUE(dir_.Put("m.ogg", c.bytes)) << c.name;
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(dir_.Put("m.ogg", c.bytes)) << c.name;
+    }
     ASSERT_EQ(play("music.ogg", kAudioLoop), 0) << c.name;
     int result = 0;
     std::string line = CapturedStderr([&] { result = play("m.ogg", kAudioLoop); });
@@ -321,17 +325,20 @@ TEST(MusicWaveOutput, StreamedTrackReachesTheMixerWholeAndInOrder) {
   std::string conf = dir.root() + "/alsoft.conf";
   ASSERT_TRUE(WriteFile(conf,
                         "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"
-                        "frequency = 22050\n[wave]\nfile = " + out + "\n"));
+                        "frequency = 22050\n[wave]\nfile = " +
+                            out + "\n"));
 
   // Everything the child needs is made before fork: after it, only execve runs.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "ALSOFT_", 7) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "ALSOFT_", 7) != 0)
+      env.emplace_back(*e);
   }
   env.push_back("ALSOFT_CONF=" + conf);
   env.push_back(std::string(kChildMarker) + "=1");
   std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
+  for (std::string& e : env)
+    envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string self = "/proc/self/exe";
   std::string filter = "--gtest_filter=MusicWaveChild.StreamTheTrackToItsEnd";
@@ -368,7 +375,8 @@ TEST(MusicWaveOutput, StreamedTrackReachesTheMixerWholeAndInOrder) {
   EXPECT_GE(span, kTrackFrames - kSpanTolerance);
   EXPECT_LE(span, kTrackFrames + kSpanTolerance);
   double sum = 0;
-  for (auto it = first; it != frames.begin() + (frames.rend() - last); ++it) sum += double(*it) * *it;
+  for (auto it = first; it != frames.begin() + (frames.rend() - last); ++it)
+    sum += double(*it) * *it;
   double level = std::sqrt(sum / span);
   const double toneRms = kOggToneAmplitude / std::sqrt(2.0);
   EXPECT_NEAR(level, toneRms, toneRms / 10);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -24,9 +25,38 @@ using namespace audio_test;
 constexpr size_t kCommentPacket = kSecondPage + 27 + 14;
 constexpr size_t kVendorLength = kCommentPacket + 7;
 
+// The pages that carry one packet, each of up to 255 segments, the first on a fresh page and the
+// rest marked as continuing it.
+std::string oggPages(const std::string& packet, uint32_t serial, uint32_t sequence) {
+  constexpr size_t kSegment = 255;
+  std::string pages;
+  size_t at = 0;
+  bool first = true;
+  for (bool done = false; !done; first = false) {
+    std::string lacing, body;
+    while (lacing.size() < kSegment && !done) {
+      size_t n = std::min(kSegment, packet.size() - at);
+      lacing += static_cast<char>(n);
+      body += packet.substr(at, n);
+      at += n;
+      done = n < kSegment;
+    }
+    std::string page = "OggS";
+    page += '\0';
+    page += static_cast<char>(first ? 0 : 1);
+    page += std::string(8, '\0') + Le32(serial) + Le32(sequence++) + Le32(0);
+    page += static_cast<char>(lacing.size());
+    page += lacing + body;
+    SetOggPageCrc(&page, 0);
+    pages += page;
+  }
+  return pages;
+}
+
 std::FILE* memoryFile(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
-  if (file == nullptr) return nullptr;
+  if (file == nullptr)
+    return nullptr;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   return file;
@@ -34,7 +64,8 @@ std::FILE* memoryFile(const std::string& bytes) {
 
 OggFailure decodeBytes(const std::string& bytes, WavSound* sound) {
   std::FILE* file = memoryFile(bytes);
-  if (file == nullptr) return OggFailure::NotOggVorbis;
+  if (file == nullptr)
+    return OggFailure::NotOggVorbis;
   OggFailure failure = DecodeOgg(file, sound);
   std::fclose(file);
   return failure;
@@ -50,7 +81,8 @@ std::vector<int16_t> samplesOf(const WavSound& sound) {
 double rms(const std::vector<int16_t>& samples, int channels, int channel) {
   double sum = 0;
   size_t n = 0;
-  for (size_t i = channel; i < samples.size(); i += channels, ++n) sum += double(samples[i]) * samples[i];
+  for (size_t i = channel; i < samples.size(); i += channels, ++n)
+    sum += double(samples[i]) * samples[i];
   return n == 0 ? 0 : std::sqrt(sum / n);
 }
 
@@ -82,7 +114,9 @@ TEST(OggDecode, FixturesGiveTheirLayoutRateFramesAndTone) {
     std::vector<int16_t> samples = samplesOf(sound);
     // A lossy coder at its lowest quality: the tone's level within a tenth.
     EXPECT_NEAR(rms(samples, channels, 0), c.leftRms, c.leftRms / 10) << c.name;
-    if (channels == 2) EXPECT_LT(rms(samples, channels, 1), 200) << c.name << ": right is silent";
+    if (channels == 2) {
+      EXPECT_LT(rms(samples, channels, 1), 200) << c.name << ": right is silent";
+    }
   }
 }
 
@@ -102,7 +136,8 @@ TEST(OggDecode, PiecesReadOneAfterAnotherAreTheWholeAndRewindStartsAgain) {
   constexpr int kPiece = 1000;  // not a divisor of the length: the last piece is short
   std::vector<int16_t> pieces;
   int16_t piece[kPiece];
-  for (int got; (got = decoder.Read(piece, kPiece)) > 0;) pieces.insert(pieces.end(), piece, piece + got);
+  for (int got; (got = decoder.Read(piece, kPiece)) > 0;)
+    pieces.insert(pieces.end(), piece, piece + got);
   EXPECT_EQ(pieces, expected);
   EXPECT_EQ(decoder.Read(piece, kPiece), 0) << "still at the end";
 
@@ -116,22 +151,28 @@ TEST(OggDecode, PiecesReadOneAfterAnotherAreTheWholeAndRewindStartsAgain) {
 
 TEST(OggDecode, FileDamagedAfterItsHeadersGivesTheFramesBeforeTheDamage) {
   std::string bytes = Fixture(kOggMusic);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case kCases[] = {
-      {"cut short half-way", bytes.substr(0, bytes.size() / 2)},
-      {"zeros over the second half", bytes.substr(0, bytes.size() / 2) +
-                                         std::string(bytes.size() - bytes.size() / 2, '\0')},
-  };
-  for (const Case& c : kCases) {
-    WavSound sound;
-    ASSERT_EQ(decodeBytes(c.bytes, &sound), OggFailure::None) << c.name;
-    size_t frames = sound.samples.size() / 2;
-    EXPECT_GT(frames, 0u) << c.name;
-    EXPECT_LT(frames, 44100u) << c.name;
+  // The first page with a granule position is the first of the audio: the damage goes half-way
+  // through the audio pages.
+  size_t audio = 0;
+  while (audio < bytes.size() && bytes.substr(audio + 6, 8) == std::string(8, '\0')) {
+    audio += OggPageLength(bytes, audio);
   }
+  ASSERT_LT(audio, bytes.size());
+  size_t half = audio + (bytes.size() - audio) / 2;
+  WavSound whole, cut, zeroed;
+  ASSERT_EQ(decodeBytes(bytes, &whole), OggFailure::None);
+  ASSERT_EQ(decodeBytes(bytes.substr(0, half), &cut), OggFailure::None);
+  ASSERT_EQ(decodeBytes(bytes.substr(0, half) + std::string(bytes.size() - half, '\0'), &zeroed),
+            OggFailure::None);
+  // The last block before the damage overlaps the packet the damage took, so it differs; every
+  // frame before it is the track's own. The fixture's long blocks are 2048 frames (1024 out).
+  constexpr size_t kLastBlockBytes = 1024 * 2;
+  ASSERT_GT(cut.samples.size(), kLastBlockBytes);
+  size_t kept = cut.samples.size() - kLastBlockBytes;
+  EXPECT_LT(cut.samples.size(), whole.samples.size());
+  EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.begin() + kept, whole.samples.begin()));
+  ASSERT_GE(zeroed.samples.size(), kept);
+  EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.begin() + kept, zeroed.samples.begin()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,8 +202,8 @@ const std::vector<BadCase>& badCases() {
       {"Opus in Ogg",
        OggPage(2, 7, 0, "OpusHead\x01\x01" + Le16(312) + Le32(48000) + Le16(0) + '\0'),
        OggFailure::NotOggVorbis},
-      {"a Vorbis signature on a packet of another type",
-       OggEdited(ogg, 0, kIdPacket, "\x05"), OggFailure::NotOggVorbis},
+      {"a Vorbis signature on a packet of another type", OggEdited(ogg, 0, kIdPacket, "\x05"),
+       OggFailure::NotOggVorbis},
       {"Vorbis version 1", OggEdited(ogg, 0, kIdVersion, Le32(1)), OggFailure::NotOggVorbis},
 
       // Absurd layouts
@@ -175,12 +216,21 @@ const std::vector<BadCase>& badCases() {
       {"short block longer than the long block", OggEdited(ogg, 0, kIdBlockSizes, "\x9A"),
        OggFailure::NotOggVorbis},
 
-      // Headers that ask for memory
-      {"vendor string of 3 MiB declared", OggEdited(ogg, kSecondPage, kVendorLength, Le32(3 << 20)),
-       OggFailure::DecoderMemory},
+      // Comment headers: checked before the decoder reads them
+      {"vendor string of 3 MiB declared in a packet of 68 bytes",
+       OggEdited(ogg, kSecondPage, kVendorLength, Le32(3 << 20)), OggFailure::NotOggVorbis},
       // The decoder adds 1 to the length for its terminating zero: 0xFFFFFFFF wraps to a block
       // of 0 bytes, into which it would write the whole string.
       {"vendor length 0xFFFFFFFF", OggEdited(ogg, kSecondPage, kVendorLength, Le32(0xFFFFFFFFu)),
+       OggFailure::NotOggVorbis},
+      // Found by the fuzz target: the decoder could not have the memory for the list, failed, and
+      // its teardown read the list's missing entries through a null pointer.
+      {"comment count 0x37303032 in a packet of 68 bytes",
+       Fixture("ogg_comment_count_past_its_packet.ogg"), OggFailure::NotOggVorbis},
+      {"a vendor string of 1.5 MiB: more than the comments' share of the decoder's memory",
+       ogg.substr(0, kSecondPage) +
+           oggPages("\x03vorbis" + Le32(3 << 19) + std::string(3 << 19, 'v') + Le32(0) + '\1', 1,
+                    1),
        OggFailure::DecoderMemory},
   };
   return kCases;
@@ -204,9 +254,8 @@ TEST(OggDecode, FileStartsLikeOggOnlyWithAPageTag) {
     bool ogg;
   };
   const Case kCases[] = {
-      {"page tag", "OggS\0\2", true},   {"the tag alone", "OggS", true},
-      {"cut short", "Ogg", false},      {"lower case", "oggs", false},
-      {"RIFF", "RIFF....WAVE", false},  {"empty", "", false},
+      {"page tag", "OggS\0\2", true}, {"the tag alone", "OggS", true}, {"cut short", "Ogg", false},
+      {"lower case", "oggs", false},  {"RIFF", "RIFF....WAVE", false}, {"empty", "", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(StartsLikeOgg(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
@@ -270,6 +319,9 @@ TEST_F(OggLoadSample, EveryBadFileGivesNullAndClosesTheFile) {
   int before = OpenFdCount();
   ASSERT_GT(before, 0);
   for (const BadCase& c : badCases()) {
+    // A WAV file named .ogg loads as WAV: the first bytes decide.
+    if (c.bytes.rfind("RIFF", 0) == 0)
+      continue;
     EXPECT_EQ(load("bad.ogg", c.bytes), nullptr) << c.name;
     EXPECT_EQ(OpenFdCount(), before) << c.name;
   }
@@ -288,7 +340,7 @@ TEST_F(OggLoadSample, FailedLoadPrintsOneLineNamingTheFileAndTheReason) {
        "Cannot load sound \"data/s.ogg\": not an Ogg Vorbis file\n"},
       {"3 channels", OggEdited(ogg, 0, kIdChannels, "\x03"),
        "Cannot load sound \"data/s.ogg\": Ogg Vorbis in more than 2 channels\n"},
-      {"headers asking for memory", OggEdited(ogg, kSecondPage, kVendorLength, Le32(3 << 20)),
+      {"headers asking for memory", badCases().back().bytes,
        "Cannot load sound \"data/s.ogg\": Ogg Vorbis headers asking for too much memory\n"},
       {"rate past an int", OggEdited(ogg, 0, kIdRate, Le32(0x80000000u)),
        "Cannot load sound \"data/s.ogg\": an invalid sample rate of 2147483648\n"},
