@@ -303,8 +303,10 @@ class GamepadPage(harness.PageTestCase):
         # Five axes: the last two change places. Buttons past the 32nd are not read.
         ("five axes", [pad([0.1, 0.2, 0.3, 0.4, 0.6], (31, 32), buttons=40)],
          ["down 287", "sticks 0.10 0.20 0.30 0.60 -0.40 0.00"]),
-        # The pad taken away: no axes, no buttons.
-        ("no pad", [], ["up 287", "sticks 0.00 0.00 0.00 0.00 0.00 0.00"]),
+        ("button let go", [pad([0.1, 0.2, 0.3, 0.4, 0.6], (32,), buttons=40)], ["up 287"]),
+        # The pad taken away: its sticks read 0 (and its buttons, with none to read, stay as they
+        # were, as the desktop's do).
+        ("no pad", [], ["sticks 0.00 0.00 0.00 0.00 0.00 0.00"]),
     ]
 
     def test_the_first_gamepad_is_the_joystick_with_the_desktops_fix_ups(self):
