@@ -66,19 +66,21 @@ class WhatThePageKeeps(unittest.TestCase):
         try:
             browser.open(self.server.url("web_key_echo.html"))
             console = []
+            # Each press types one x, whether or not an update fell between two presses.
             for _ in range(3):
                 browser.hold_key("x", 0.1)
             deadline = time.monotonic() + LIMIT_SECONDS
-            while console.count("up 88") < 3 and time.monotonic() < deadline:
+            while console.count("char 120") < 3 and time.monotonic() < deadline:
                 time.sleep(0.1)
                 console += [entry["message"].split('"')[-2] for entry in browser.log()
                             if entry["message"].endswith('"')]
-            self.assertEqual(console.count("up 88"), 3, console)
+            self.assertEqual(console.count("char 120"), 3, console)
+            self.assertIn("up 88", console)
             # Nothing the page or its program's script made holds the lines.
             holders = browser.script("""
                 return Object.keys(Module).filter(function(name) {
                   var value = Module[name];
-                  return Array.isArray(value) && value.indexOf('up 88') >= 0;
+                  return Array.isArray(value) && value.indexOf('char 120') >= 0;
                 });""")
             self.assertEqual(holders, [])
             self.assertNotIn("output", browser.script("return Object.keys(Module)"))
