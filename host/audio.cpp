@@ -229,6 +229,9 @@ int gxtkAudio::ResumeChannel(int channel) {
   checkChannel(channel);
   Channel& chan = channels[channel];
   if (chan.state == 2) {
+    // Music whose queue ran dry before the pause would replay the played buffers: they are
+    // refilled with what comes next first.
+    if (channel == kAudioMusicChannel) music.Refill(false);
     alSourcePlay(chan.source);
     chan.state = 1;
   }
