@@ -315,8 +315,9 @@ const char* gc_check_forgotten_report(const char* holder, const char* referred, 
 }
 
 // Zeroed so that no field left unset by its constructor holds an address left by the block's
-// previous use (a freed object's field, a vector's old storage) for the search to find.
-void gc_check_new_block(gc_object* block) {
+// previous use (a freed object's field, a vector's old storage) for the search to find. The block
+// has no object in it yet, only the header gc_allocate wrote: no vptr to check.
+__attribute__((no_sanitize("vptr"))) void gc_check_new_block(gc_object* block) {
   const size_t size = block->sizeMark & kGcSizeMask;
   if (size > kFirstFieldOffset)
     std::memset(reinterpret_cast<unsigned char*>(block) + kFirstFieldOffset, 0,
