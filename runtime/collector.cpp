@@ -52,8 +52,9 @@ std::ptrdiff_t findPending(const gc_object* block) {
 bool sweepDestroying;
 
 // Unlinks a block from the chain of live objects. Used only for a block whose constructor threw: it
-// was allocated moments ago, so it lies at or very near the head.
-void unlinkFromChain(gc_object* block) {
+// was allocated moments ago, so it lies at or very near the head. A block abandoned before its
+// gc_object constructor ran holds no object: no vptr to check.
+__attribute__((no_sanitize("vptr"))) void unlinkFromChain(gc_object* block) {
   for (gc_object** link = &gc_all_objects; *link != nullptr; link = &(*link)->chain) {
     if (*link == block) {
       *link = block->chain;
@@ -102,7 +103,8 @@ void* gc_object::operator new(std::size_t size) {
   return gc_allocate(size);
 }
 
-void gc_object::operator delete(void* block) {
+// No vptr check: a block abandoned before its gc_object constructor ran holds no object yet.
+__attribute__((no_sanitize("vptr"))) void gc_object::operator delete(void* block) {
   auto* object = static_cast<gc_object*>(block);
   // Outside the sweep this is the release of a block whose constructor threw; it is still on the
   // chain, and leaving it there would hand a free block to the next sweep. When the throw came
@@ -148,14 +150,16 @@ __attribute__((no_sanitize("vptr"))) void* gc_allocate(std::size_t size) {
   return block;
 }
 
-void gc_release(gc_object* block) {
+// Reads only the header: the block may hold no object (a construction abandoned before its
+// gc_object constructor ran), so no vptr check.
+__attribute__((no_sanitize("vptr"))) void gc_release(gc_object* block) {
   std::size_t size = block->sizeMark & kGcSizeMask;
   gc_return_block(block);
   gc_object_count -= 1;
   gc_allocated_bytes -= static_cast<int64_t>(size);
 }
 
-void gc_return_block(gc_object* block) {
+__attribute__((no_sanitize("vptr"))) void gc_return_block(gc_object* block) {
   std::size_t size = block->sizeMark & kGcSizeMask;
   if (size >= kGcSmallBlockLimit) {
     std::free(block);
