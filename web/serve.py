@@ -1,7 +1,8 @@
 """Serves the pages of a folder on the loopback with the headers a published page needs:
    python3 web/serve.py FOLDER PORT
-Only the pages' own files are published: every NAME.html, the NAME.js, NAME.wasm and NAME.data
-beside a NAME.html, and the shared page.js and page.css. Anything else in the folder (a build
+Only the pages' own files are published: every NAME.html, the NAME.js, NAME.wasm, NAME.data and
+NAME.js.symbols (a Release page's symbol map) beside a NAME.html, and the shared page.js and
+page.css. Anything else in the folder (a build
 folder's CMakeCache.txt, its object files, hidden files) is not found, a folder is never listed,
 and a link that leads out of the folder is not followed. A path that cannot name a file (a NUL or
 another control character, a backslash, bytes that are not UTF-8, "." or "..", or an empty
@@ -29,7 +30,9 @@ HEADERS = [
 
 # The files every page of a folder shares, and the kinds of file a NAME.html loads as NAME.*.
 SHARED_PAGE_FILES = ("page.js", "page.css")
-PAGE_FILE_SUFFIXES = (".js", ".wasm", ".data")
+# A Release page's symbol map, NAME.js.symbols, is fetched only to name a report's call stack.
+SYMBOL_MAP_SUFFIX = ".js.symbols"
+PAGE_FILE_SUFFIXES = (".js", ".wasm", ".data", SYMBOL_MAP_SUFFIX)
 
 
 class MalformedPath(ValueError):
@@ -62,6 +65,8 @@ def published_file(root, names):
         return None
     name = names[-1]
     stem, suffix = os.path.splitext(name)
+    if name.endswith(SYMBOL_MAP_SUFFIX):
+        stem, suffix = name[:-len(SYMBOL_MAP_SUFFIX)], SYMBOL_MAP_SUFFIX
     real_root = os.path.realpath(root)
     path = os.path.realpath(os.path.join(real_root, *names))
     if os.path.commonpath([real_root, path]) != real_root or not os.path.isfile(path):
@@ -80,7 +85,7 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
 
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript",
-                             ".data": "application/octet-stream"})
+                             ".data": "application/octet-stream", ".symbols": "text/plain"})
 
     def send_head(self):
         """Sends the status and headers of the answer; returns the open file to send, or None."""
