@@ -7,11 +7,11 @@
 #include "examples/breakout/breakout.h"
 
 #include "bench/support/null_gl.h"
+#include "framework/framework_roots.h"
 #include "host/app.h"
 #include "host/input.h"
 #include "host/program_entry.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/scripted_platform.h"
 
 #include <benchmark/benchmark.h>

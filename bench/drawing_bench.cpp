@@ -1,16 +1,16 @@
 // CPU cost of drawing image frames and text glyphs through the framework into the real device,
 // with OpenGL replaced by a table of empty functions: the framework's bookkeeping, the matrix
 // sync and the device's batching, without a driver. Items are frames or glyphs drawn.
+#include "bench/support/font_like_image.h"
+#include "bench/support/null_gl.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
-#include "bench/support/font_like_image.h"
-#include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
 #include "host/surface.h"
-#include "runtime/framework_roots.h"
 
 #include <benchmark/benchmark.h>
 

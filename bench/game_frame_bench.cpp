@@ -4,20 +4,20 @@
 // functions and the window by the scripted platform. The frames spawn no row and reverse nothing;
 // each benchmark also counts calls to the system allocator made during its frames. A frame of the
 // end-of-run screen is measured the same way.
+#include "bench/support/allocation_counter.h"
+#include "bench/support/font_like_image.h"
+#include "bench/support/null_gl.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/list.h"
 #include "game/block.h"
 #include "game/drovex.h"
 #include "host/app.h"
-#include "bench/support/allocation_counter.h"
-#include "bench/support/font_like_image.h"
-#include "bench/support/null_gl.h"
 #include "host/gl_api.h"
 #include "host/program_entry.h"
 #include "host/surface.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/scripted_platform.h"
 
 #include <benchmark/benchmark.h>

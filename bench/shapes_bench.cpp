@@ -5,6 +5,7 @@
 // Items are shapes or sprites; each benchmark also counts heap allocations made during its frames.
 #include "bench/support/allocation_counter.h"
 #include "bench/support/null_gl.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/shapes.h"
@@ -12,7 +13,6 @@
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
 #include "host/surface.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/test_window.h"
 
 #include <benchmark/benchmark.h>

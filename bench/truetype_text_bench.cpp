@@ -6,11 +6,11 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/null_gl.h"
 #include "framework/font.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
 #include "host/truetype_font.h"
-#include "runtime/framework_roots.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,7 @@
 // environment the program closes its own window after N rendered frames.
 #include "framework/app.h"
 #include "framework/font.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/keys.h"
@@ -18,7 +19,6 @@
 #include "host/input.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "runtime/string.h"
 
 #include <cmath>

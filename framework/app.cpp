@@ -3,12 +3,12 @@
 #include "framework/app.h"
 
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/text.h"
 #include "host/audio.h"
 #include "host/graphics_device.h"
 #include "host/input.h"
-#include "runtime/framework_roots.h"
 
 int qv_app_App::OnCreate() { return 0; }
 int qv_app_App::OnUpdate() { return 0; }

@@ -4,7 +4,7 @@
 
 #include "framework/app.h"
 #include "framework/app_device_check.h"
-#include "runtime/framework_roots.h"
+#include "framework/framework_roots.h"
 
 String qv_app_LoadState() {
   qv_app_RequireDevice(appDevice);

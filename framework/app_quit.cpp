@@ -4,8 +4,8 @@
 
 #include "framework/app.h"
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "host/platform.h"
-#include "runtime/framework_roots.h"
 
 int qv_app_Quit() {
   qv_app_RequireDevice(appDevice);

@@ -2,11 +2,11 @@
 // added) and drawing each glyph as a quad of its atlas page.
 #include "framework/font.h"
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/glyph_atlas.h"
 #include "host/graphics_device.h"
 #include "host/truetype_font.h"
-#include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
 #include <climits>

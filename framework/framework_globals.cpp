@@ -1,5 +1,6 @@
-// The framework roots: definitions, their reset at program start, and the collector's root scan.
-#include "runtime/framework_roots.h"
+// The framework roots: definitions, their registration with the collector, their reset at program
+// start, and their root marker.
+#include "framework/framework_roots.h"
 
 #include "framework/app.h"
 #include "framework/graphics_context.h"
@@ -14,6 +15,16 @@ gc_ptr<gxtkInput> inputDevice;
 gc_ptr<gxtkAudio> audioDevice;
 gc_ptr<qv_app_AppDevice> appDevice;
 gc_ptr<gxtkGraphics> renderDevice;
+
+namespace {
+
+// Registered during static initialisation, with the definitions: every program that links the
+// roots has them marked by every sweep, whether or not it ever calls InitFrameworkGlobals (tests
+// that set a root themselves, say). The collector's list is plain zero-initialised storage, ready
+// before any dynamic initialisation runs.
+[[maybe_unused]] const bool rootsRegistered = gc_add_root_marker(MarkFrameworkGlobals);
+
+}  // namespace
 
 constexpr uint32_t kRandomStartSeed = 1234;
 

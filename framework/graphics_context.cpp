@@ -3,9 +3,9 @@
 #include "framework/graphics_context.h"
 
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "framework/image.h"
 #include "host/graphics_device.h"
-#include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "framework/image.h"
 
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/null_argument_check.h"
 #include "host/graphics_device.h"
 #include "host/surface.h"
-#include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
 #include <cmath>

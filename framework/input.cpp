@@ -3,8 +3,8 @@
 #include "framework/input.h"
 
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "host/input.h"
-#include "runtime/framework_roots.h"
 
 int qv_input_KeyHit(int key) {
   qv_app_RequireDevice(inputDevice);

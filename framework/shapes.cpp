@@ -3,9 +3,9 @@
 // the device's lines and rectangles; filled circles, ellipses and polygons are the device's own.
 #include "framework/shapes.h"
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
-#include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
 #include <cmath>

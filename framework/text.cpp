@@ -3,9 +3,9 @@
 #include "framework/text.h"
 
 #include "framework/app_device_check.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
-#include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
 #include <climits>

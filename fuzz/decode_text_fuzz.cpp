@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-// The runtime's collector calls this hook after each sweep; nothing here is collected.
-void MarkFrameworkGlobals() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > static_cast<size_t>(INT32_MAX)) return 0;
   int n = static_cast<int>(size);

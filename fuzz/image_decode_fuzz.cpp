@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 
-// The runtime's collector calls this hook after each sweep; nothing here is collected.
-void MarkFrameworkGlobals() {}
-
 namespace {
 
 // Larger images take seconds each to decode under the sanitizers, and a few bytes of header are

@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-// The runtime's collector calls this hook after each sweep; nothing here is collected.
-void MarkFrameworkGlobals() {}
-
 namespace {
 
 // Enough pieces to reach past the end of any input the fuzzer makes, with a rewind between.

@@ -15,10 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-// The runtime's collector calls this hook after each sweep; nothing here is a root, so every
-// font goes at the collection after its input.
-void MarkFrameworkGlobals() {}
-
 // No OpenGL is linked: the table holds only the stubs below, the calls the atlas makes.
 GlApi glApi = {};
 

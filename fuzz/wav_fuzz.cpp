@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-// The runtime's collector calls this hook after each sweep; nothing here is collected.
-void MarkFrameworkGlobals() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // fmemopen wants a writable buffer and refuses a zero length; one spare byte outside the
   // stream covers both.

@@ -67,7 +67,7 @@ void closeAudio() {
 int runApplication() {
   try {
     RunGuarded(InitFrameworkGlobals);
-    MarkFrameworkGlobals();
+    gc_mark_roots();
     RunGuarded(AppMain);
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
   } catch (const char* message) {

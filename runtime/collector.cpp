@@ -47,6 +47,18 @@ std::ptrdiff_t findPending(const gc_object* block) {
   return -1;
 }
 
+// The registered root markers, in registration order: the first rootMarkerCount entries. Plain
+// zero-initialised storage, so an owner may register from its own static initialisation.
+gc_root_marker rootMarkers[kGcRootMarkerLimit];
+int rootMarkerCount;
+
+int findRootMarker(gc_root_marker marker) {
+  for (int i = 0; i < rootMarkerCount; ++i) {
+    if (rootMarkers[i] == marker) return i;
+  }
+  return -1;
+}
+
 // Set while the sweep destroys an object, so that operator delete can tell a sweep's release from
 // the release of a block whose constructor threw.
 bool sweepDestroying;
@@ -82,10 +94,31 @@ void sweep() {
   }
   gc_current_mark ^= 1;
   gc_marked_count = 0;
-  MarkFrameworkGlobals();
+  gc_mark_roots();
 }
 
 }  // namespace
+
+bool gc_add_root_marker(gc_root_marker marker) {
+  assert(marker != nullptr && "a root marker is a function");
+  if (marker == nullptr) return false;
+  if (findRootMarker(marker) >= 0) return true;
+  if (rootMarkerCount == kGcRootMarkerLimit) return false;
+  rootMarkers[rootMarkerCount++] = marker;
+  return true;
+}
+
+bool gc_remove_root_marker(gc_root_marker marker) {
+  const int index = findRootMarker(marker);
+  if (index < 0) return false;
+  for (int i = index + 1; i < rootMarkerCount; ++i) rootMarkers[i - 1] = rootMarkers[i];
+  rootMarkers[--rootMarkerCount] = nullptr;
+  return true;
+}
+
+void gc_mark_roots() {
+  for (int i = 0; i < rootMarkerCount; ++i) rootMarkers[i]();
+}
 
 gc_object::gc_object() {
   const std::ptrdiff_t index = findPending(this);

@@ -3,8 +3,8 @@
 // Invariant: an object whose mark bit equals gc_current_mark is marked in this cycle; every marked
 // object is either on gc_gray_stack or has been scanned, and a scanned object never refers to an
 // unmarked one. Stores keep that true through the write barrier: every store of an object reference
-// into a field of a collected object, an element of a reference array or a framework root shades
-// the stored value first (gc_ptr does it for fields and roots, Array<T>::Set for elements).
+// into a field of a collected object, an element of a reference array or a root shades the
+// stored value first (gc_ptr does it for fields and roots, Array<T>::Set for elements).
 // Constructors may initialise their own fields without the barrier: the new object is unmarked and
 // is shaded itself when it is first stored, and its scan reaches those fields.
 //
@@ -78,9 +78,23 @@ void gc_shade_slow(gc_object* p);
 void gc_mark_now(gc_object* p);
 void gc_collect_step();
 
-// Shades the framework roots (graphicsContext, inputDevice, audioDevice, appDevice, renderDevice).
-// Declared here, defined by the framework; runtime-only programs define their own.
-void MarkFrameworkGlobals();
+// Roots. The collector knows its roots only through root markers: functions, registered by
+// whoever owns the roots, that shade every root their owner holds. The sweep runs every registered
+// marker, in registration order, as the first work of the next cycle; gc_mark_roots runs them at
+// once. An owner registers its marker before the first step that could miss its roots, and a root
+// store shades the stored value (gc_ptr does it), so nothing stored between two sweeps is missed.
+using gc_root_marker = void (*)();
+
+// Room for the framework's marker and a few of tests and tools: registering never allocates.
+constexpr int kGcRootMarkerLimit = 8;
+
+// Appends marker to the list. Returns true when marker is registered afterwards: a marker already
+// registered keeps its place; a full list takes nothing and returns false.
+bool gc_add_root_marker(gc_root_marker marker);
+// Removes marker, keeping the others in order. Returns false when it was not registered.
+bool gc_remove_root_marker(gc_root_marker marker);
+// Runs every registered marker, in registration order.
+void gc_mark_roots();
 
 // The root of every collected class. Fields are the block header that gc_allocate fills in.
 class gc_object {

@@ -1,9 +1,9 @@
 #include "bench/support/font_like_image.h"
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/surface.h"
 #include "runtime/array.h"
-#include "runtime/framework_roots.h"
 
 qv_graphics_Image* InstallFontLikeImage() {
   qv_graphics_Image* sheet = new qv_graphics_Image;

@@ -1,10 +1,10 @@
 // Test application: writes "suspend" and "resume" on standard output as the window loses and
 // regains the focus, updates at 60 per second and closes its window when Escape is pressed.
 #include "framework/app.h"
+#include "framework/framework_roots.h"
 #include "host/input.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 
 #include <cstdio>
 

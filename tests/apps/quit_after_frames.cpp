@@ -1,10 +1,10 @@
 // Test application: updates at 60 per second, draws nothing and closes its own window after
 // HURLBANE_QUIT_AFTER_FRAMES rendered frames (unset or 0: never), or when Escape is pressed.
 #include "framework/app.h"
+#include "framework/framework_roots.h"
 #include "host/input.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 
 #include <cstdlib>
 

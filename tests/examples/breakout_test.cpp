@@ -4,8 +4,8 @@
 #include "examples/breakout/breakout.h"
 
 #include "framework/app.h"
+#include "framework/framework_roots.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temporary_folder.h"

@@ -5,9 +5,9 @@
 #include "examples/shards/shards.h"
 
 #include "framework/app.h"
+#include "framework/framework_roots.h"
 #include "host/program_entry.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temporary_folder.h"

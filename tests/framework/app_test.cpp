@@ -3,12 +3,12 @@
 // render hooks, the default font before OnCreate, and the forwarding functions.
 #include "framework/app.h"
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
 #include "host/input.h"
 #include "host/program_entry.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 

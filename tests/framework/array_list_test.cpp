@@ -3,9 +3,9 @@
 // the list was scanned survive the sweep, and removed elements and old blocks are reclaimed.
 #include "framework/array_list.h"
 
+#include "framework/framework_roots.h"
 #include "host/input.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // loads as null and plays nothing, sounds keep to channels 0 to 31, and music has its own channel.
 #include "framework/audio.h"
 
+#include "framework/framework_roots.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/framework/drawing_fixture.h"
 #include "tests/host/audio_test_support.h"
 

@@ -15,12 +15,12 @@
 // other operation the framework uses is recorded and does nothing else.
 #pragma once
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/gl_api.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/temporary_folder.h"
 

@@ -2,12 +2,12 @@
 // noise: it starts, plays and restarts exactly as with the font, and its end screen draws no text.
 // Driven through the real framework and graphics device, with the scripted platform for the clock
 // and keys and the recording OpenGL for what each frame drew.
+#include "framework/framework_roots.h"
 #include "framework/list.h"
 #include "game/block.h"
 #include "game/drovex.h"
 #include "host/app.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/game/frame_log.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"

@@ -1,6 +1,7 @@
 // The game played through the real framework: the app device, the drawing context and the real
 // graphics device, with the window system replaced by the scripted platform (clock and keys) and
 // OpenGL by the recording fake, which shows what each frame drew.
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/list.h"
 #include "game/block.h"
@@ -9,7 +10,6 @@
 #include "host/app.h"
 #include "host/gl_api.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "runtime/random.h"
 #include "tests/game/frame_log.h"
 #include "tests/support/recording_gl.h"

@@ -1,12 +1,12 @@
 // The game's world objects: the block's draw-then-move step, the rectangle's inclusive point test
 // and its kept edges, the shared position vector, and what the blocks shade for the collector.
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "game/block.h"
 #include "game/vec2d.h"
 #include "game/zol_rect.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 
 #include <gtest/gtest.h>
 

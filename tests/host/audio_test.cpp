@@ -4,8 +4,8 @@
 // One test proves a sample really reaches the mixer, through openal-soft's wave writer in a child.
 #include "host/audio.h"
 
+#include "framework/framework_roots.h"
 #include "runtime/collector.h"
-#include "runtime/framework_roots.h"
 #include "tests/host/audio_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // clock, the catch-up bound, rate 0, suspension, the collector step after every event.
 #include "host/app.h"
 
+#include "framework/framework_roots.h"
 #include "host/audio.h"
 #include "host/graphics_device.h"
 #include "host/input.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/host/audio_test_support.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"

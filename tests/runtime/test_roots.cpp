@@ -1,12 +1,19 @@
-// The root scan for runtime-only test programs (the framework is not linked, so the collector's
-// roots are the ones a test registers), and collection helpers built on the public collector state.
+// The roots of runtime-only test programs (the framework is not linked, so the collector's roots
+// are the ones a test lists), and collection helpers built on the public collector state.
 #include "tests/runtime/test_roots.h"
 
 std::vector<gc_object*> testRoots;
 
-void MarkFrameworkGlobals() {
+void MarkTestRoots() {
   for (gc_object* root : testRoots) gc_shade(root);
 }
+
+namespace {
+
+// Registered during static initialisation, before any test runs.
+[[maybe_unused]] const bool testRootsRegistered = gc_add_root_marker(MarkTestRoots);
+
+}  // namespace
 
 void AddRoot(gc_object* root) {
   gc_shade(root);

@@ -5,8 +5,11 @@
 
 #include <vector>
 
-// MarkFrameworkGlobals shades each entry, in order. Null entries are allowed.
+// MarkTestRoots shades each entry, in order. Null entries are allowed.
 extern std::vector<gc_object*> testRoots;
+
+// The test programs' root marker, registered with the collector before any test runs.
+void MarkTestRoots();
 
 // Adds a root the way a store into a root does: shaded first, so it is marked in the current cycle.
 void AddRoot(gc_object* root);

@@ -10,13 +10,13 @@
 //   }
 #pragma once
 
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/shapes.h"
 #include "host/graphics_device.h"
 #include "host/image_decoding.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/host/window/graphics_pixel_cases.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_window.h"

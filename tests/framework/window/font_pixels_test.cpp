@@ -2,11 +2,11 @@
 // real OpenGL driver into a window, read back and compared with the measured box and with the
 // glyph's coverage as the rasteriser makes it.
 #include "framework/font.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
 #include "host/truetype_font.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_window.h"
 

@@ -1,11 +1,11 @@
 // Real pixels of text: the default font drawn through the framework, the real device and the
 // real OpenGL driver into a window, read back and compared with the glyphs in the font image.
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
 #include "host/graphics_device.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>

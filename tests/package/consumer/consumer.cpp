@@ -8,11 +8,11 @@
 // drawing until the visitor leaves, so that its pictures can be read.
 #include "framework/app.h"
 #include "framework/app_quit.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/text.h"
 #include "host/app_window.h"  // read only, to report the title
-#include "runtime/framework_roots.h"
 #include "runtime/string.h"
 
 #include <cstdio>

@@ -5,10 +5,10 @@
 // x, y and z then stick 1's as JoystickX, JoystickY and JoystickZ answer them:
 // "sticks 0.50 -0.25 0.00 0.00 0.00 0.00".
 #include "framework/app.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "host/input.h"
 #include "host/program_entry.h"
-#include "runtime/framework_roots.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 // (copies of two fixtures).
 #include "framework/app.h"
 #include "framework/audio.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
-#include "runtime/framework_roots.h"
 
 #include <cstdio>
 
