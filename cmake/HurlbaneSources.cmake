@@ -68,6 +68,7 @@ set(HURLBANE_STEP_TIMING_SOURCES host/step_timing.cpp)
 # directory, and the call stack of a runtime error read with elfutils.
 set(HURLBANE_DESKTOP_HOST_SOURCES
   host/desktop/gl_api.cpp
+  host/desktop/fault_guard.cpp
   host/desktop/fault_report.cpp
   host/desktop/glfw_platform.cpp
   host/desktop/stack_trace.cpp
@@ -78,6 +79,7 @@ set(HURLBANE_DESKTOP_HOST_SOURCES
 # ES 2.0 table over WebGL.
 set(HURLBANE_WEB_HOST_SOURCES
   host/gles2/gles2_gl_api.cpp
+  host/web/fault_guard.cpp
   host/web/fault_report.cpp
   host/web/gl_api.cpp
   host/web/null_guard.cpp

@@ -3,6 +3,7 @@
 #include "host/program_entry.h"
 
 #include "host/app_window.h"
+#include "host/fault_guard.h"
 #include "host/platform.h"
 #include "host/sound_log.h"
 #include "host/stack_trace.h"

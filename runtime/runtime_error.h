@@ -1,32 +1,20 @@
-// Runtime errors: the one thrown error of the system (a const char* message), the guard that turns
-// processor faults into it, the position record and the report text.
+// Runtime errors: the one thrown error of the system (a const char* message), the messages of the
+// faults a platform's fault guard turns into it, the hooks that guard reports through, the position
+// record and the report text.
 //
 // Use:
 //   RaiseError(String::FromChars("Image frame outside surface"));   // throws char*
-//   try { RunGuarded(AppMain); } catch (const char* m) {
-//     std::puts(RuntimeErrorReport(m).ToCString());
-//   }
+//   catch (const char* m) { std::puts(RuntimeErrorReport(m).ToCString()); }   // program entry
 //
-// RunGuarded turns an invalid memory access (SIGSEGV, SIGBUS) and an integer division by zero
-// (SIGFPE with FPE_INTDIV) inside its routine into the messages of FaultMessage: it abandons the
-// routine, writes the bare message with puts and throws it. Destructors of the abandoned frames do
-// not run. Other faults, and these signals when another process or raise sent them, are passed on
-// to whatever handled them before. Only program entry catches runtime errors.
-//
-// The fault handler runs on a signal stack of its own while a guard runs, so a stack overflow (the
-// guard page under an exhausted stack) is reported as "Memory access violation" like any other
-// invalid access. Before anything is unwound, RaiseError and the fault handler call
-// errorStackCapture, which the host sets to record the call stack of the error.
+// A platform turns a processor fault into the runtime error of FaultMessage: it writes the bare
+// message with puts and throws it. Before anything is unwound, RaiseError and the platform's fault
+// handler call errorStackCapture, which the host sets to record the call stack of the error.
 //
 // After a fault the heap, its lock and the faulting stack may all be broken (a fault inside malloc
 // leaves the allocator's lock held), so a program cannot count on the throw, which allocates, nor
 // on the unwinding. A program that wants its report whatever state it is in sets faultReportHooks:
-// the handler then has the report written at once, and RunGuarded ends the process instead of
+// the fault handler then has the report written at once, and the guard ends the process instead of
 // throwing.
-//
-// The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
-// reported as "Integer divide by zero" too: better than the crash it would otherwise be. (In a web
-// build INT_MIN / -1 traps the same way, but INT_MIN % -1 gives 0.)
 #pragma once
 
 #include "runtime/string.h"
@@ -34,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-// The platform exception codes of the two faults RunGuarded handles.
+// The platform exception codes of the two faults a fault guard turns into runtime errors.
 constexpr uint32_t kAccessViolationCode = 0xC0000005u;
 constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094u;
 
@@ -48,14 +36,14 @@ constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094u;
 // or take locks that the faulting code could hold.
 extern void (*errorStackCapture)(bool inFaultHandler);
 
-// Takes over the report of a converted fault from RunGuarded; null (the default): RunGuarded writes
-// the bare message with puts and throws it. Program entry sets it for the whole run.
+// Takes over the report of a converted fault from the fault guard; null (the default): the guard
+// writes the bare message with puts and throws it. Program entry sets it for the whole run.
 struct FaultReportHooks {
-  // Called in the fault handler, on the handler's own stack, before the jump back into RunGuarded,
+  // Called in the fault handler, on the handler's own stack, before the jump back into the guard,
   // with the fault's message and the signal's context (a ucontext_t*). Writes the report at once and
   // keeps the call stack; may neither allocate nor take a lock the faulting code could hold.
   void (*report)(const char* message, void* signalContext);
-  // Called by RunGuarded after the jump, on the guarded thread's stack, in place of the throw:
+  // Called by the guard after the jump, on the guarded thread's stack, in place of the throw:
   // writes what is left of the report and ends the process. Does not return.
   void (*finish)(const char* message);
 };
@@ -65,10 +53,6 @@ extern const FaultReportHooks* faultReportHooks;
 // (RuntimeErrorReport) and the newline puts adds. Built without allocating, for the fault handler;
 // writes at most size bytes (with no terminating NUL) into buffer and returns the full length.
 size_t FormatRuntimeErrorReport(const char* message, char* buffer, size_t size);
-
-// Calls routine and returns its result; a fault with a FaultMessage becomes a runtime error.
-// Guards nest: a fault goes to the innermost guard that is running.
-int RunGuarded(int (*routine)());
 
 // "Memory access violation" for kAccessViolationCode, "Integer divide by zero" for
 // kIntegerDivideByZeroCode, null for any other code.

@@ -2,6 +2,7 @@
 // written from it.
 #include "host/stack_trace.h"
 
+#include "host/fault_guard.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"
 
