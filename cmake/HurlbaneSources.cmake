@@ -46,7 +46,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/font_file_check.cpp
   host/glyph_atlas.cpp
   host/graphics_device.cpp
-  host/host_platform.cpp
+  host/platform.cpp
   host/image_decoding.cpp
   host/image_formats.cpp
   host/input.cpp

@@ -2,8 +2,8 @@
 // and the key events of the platforms in host key numbers.
 #include "host/input.h"
 
-#include "host/host_platform.h"
 #include "host/key_table.h"
+#include "host/platform.h"
 
 #include <algorithm>
 #include <cassert>

@@ -5,7 +5,6 @@
 #include "host/app_window.h"
 #include "host/platform.h"
 #include "host/sound_log.h"
-#include "host/stack_trace.h"
 #include "runtime/collector.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"

@@ -6,7 +6,6 @@
 // Run on the virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_DRIVERS=null build/pacing
 #include "framework/app.h"
-#include "host/host_platform.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"

@@ -4,7 +4,6 @@
 #include "host/desktop/glfw_platform.h"
 
 #include "host/app.h"
-#include "host/host_platform.h"
 #include "host/input.h"
 #include "host/key_table.h"
 #include "host/platform.h"

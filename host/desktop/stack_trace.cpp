@@ -1,6 +1,6 @@
 // Call stack of a runtime error: the capture with the unwinder into a fixed buffer, and the
 // lookup of names and lines with elfutils' libdwfl, from local files only.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
 #include "host/desktop/error_call_stack.h"
 #include "runtime/runtime_error.h"

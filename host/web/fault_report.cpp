@@ -3,8 +3,8 @@
 // (web/hurlbane_pre.js) names the fault, keeps the trap's stack and calls
 // hurlbane_web_report_fault. That writes what RunGuarded and program entry write for the same
 // fault on the desktop (the page shows the report and the stack), then lets the sound go.
+#include "host/platform.h"
 #include "host/program_entry.h"
-#include "host/stack_trace.h"
 #include "runtime/runtime_error.h"
 
 #include <AL/al.h>

@@ -1,4 +1,4 @@
-// Call stack and report of a runtime error, web build (host/stack_trace.h). The compiler's unwinder
+// Call stack and report of a runtime error, web build (host/platform.h). The compiler's unwinder
 // cannot walk WebAssembly's stack from inside, but the browser can: the capture keeps the stack
 // text of a fresh JavaScript Error, whose WebAssembly frames carry the function names of the
 // module's name section (kept in Debug builds; a Release build shows "wasm-function[N]" only). A
@@ -11,7 +11,7 @@
 // goes to standard output as on the desktop, and the page is told that a report follows
 // (Module.onRuntimeError): the page opens its error area for the report and the stack, never for
 // a printed line that merely looks like one, and says that the program has ended.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
 #include "runtime/runtime_error.h"
 

@@ -27,7 +27,6 @@
 #include "host/platform.h"
 
 #include "host/app.h"
-#include "host/host_platform.h"
 #include "host/input.h"
 #include "host/key_table.h"
 #include "host/program_entry.h"

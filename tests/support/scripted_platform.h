@@ -50,7 +50,7 @@
 // polls, several windows, real waiting of any kind.
 #pragma once
 
-#include "host/host_platform.h"
+#include "host/platform.h"
 
 #include <functional>
 #include <string>
