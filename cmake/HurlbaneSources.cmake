@@ -70,6 +70,7 @@ set(HURLBANE_DESKTOP_HOST_SOURCES
   host/desktop/gl_api.cpp
   host/desktop/fault_report.cpp
   host/desktop/glfw_platform.cpp
+  host/desktop/process_environment.cpp
   host/desktop/stack_trace.cpp
   host/desktop/state_file_store.cpp)
 
@@ -81,6 +82,7 @@ set(HURLBANE_WEB_HOST_SOURCES
   host/web/fault_report.cpp
   host/web/gl_api.cpp
   host/web/null_guard.cpp
+  host/web/process_environment.cpp
   host/web/stack_trace.cpp
   host/web/state_file_store.cpp
   host/web/web_platform.cpp)
