@@ -134,12 +134,13 @@
 // The mouse buttons, as the host numbers them (the first three keys), X-macro as above:
 //   name        the framework's name, kMouse<name>
 //   host        the host number applications read
-//   glfwButton  GLFW_MOUSE_BUTTON_<name>'s value, the desktop's button
+//   glfwName    GLFW_MOUSE_BUTTON_<glfwName>, the desktop's button; the desktop checks glfwButton
+//   glfwButton  its value as a plain number
 //   browser     MouseEvent.button, the browser's (0 left, 1 middle, 2 right)
 #define HURLBANE_MOUSE_BUTTON_TABLE(BUTTON) \
-  BUTTON(Left, 1, 0, 0)                     \
-  BUTTON(Right, 2, 1, 2)                    \
-  BUTTON(Middle, 3, 2, 1)
+  BUTTON(Left, 1, LEFT, 0, 0)               \
+  BUTTON(Right, 2, RIGHT, 1, 2)             \
+  BUTTON(Middle, 3, MIDDLE, 2, 1)
 
 // The key of a row, as the platforms' translations read it.
 struct HostKeyRow {
@@ -159,7 +160,7 @@ struct HostMouseButtonRow {
   int browserButton;
 };
 
-#define HURLBANE_MOUSE_BUTTON_ROW(name, host, glfwButton, browser) \
+#define HURLBANE_MOUSE_BUTTON_ROW(name, host, glfwName, glfwButton, browser) \
   HostMouseButtonRow{host, glfwButton, browser},
 inline constexpr HostMouseButtonRow kHostMouseButtonRows[] = {
     HURLBANE_MOUSE_BUTTON_TABLE(HURLBANE_MOUSE_BUTTON_ROW)};

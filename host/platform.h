@@ -1,7 +1,7 @@
 // The platform seam: everything a platform provides, in one list, the one interface through which
 // the shared host (program entry, main loop, input, audio, files) and everything above it reach the
-// machine they run on. Each platform lives in a folder of its own (host/desktop/: GLFW 3, OpenGL and
-// POSIX; host/web/: the browser through Emscripten) and CMake builds exactly one of them
+// machine they run on. Each platform lives in a folder of its own (host/desktop/: GLFW 3, OpenGL
+// and POSIX; host/web/: the browser through Emscripten) and CMake builds exactly one of them
 // (cmake/HurlbaneSources.cmake). Nothing outside that folder knows which one it is, and no file
 // outside it names the platform's libraries, its key numbers or its system calls.
 //
@@ -25,7 +25,8 @@
 //   ClosePlatform();
 //
 // Adding a platform. A new platform adds its own folder, host/<platform>/, with:
-//   - <platform>_platform.cpp   the window, its events and clock (a HostPlatform), the key and mouse
+//   - <platform>_platform.cpp   the window, its events and clock (a HostPlatform), the key and
+//   mouse
 //                               translation from the key table's column of its own;
 //   - gl_api.cpp                the drawing device's function table (host/gl_api.h);
 //   - state_file_store.cpp      the state store;
@@ -89,12 +90,12 @@ class HostPlatform {
  public:
   virtual ~HostPlatform() = default;
 
-  virtual double Time() = 0;                     // seconds on the window system's clock
-  virtual void Sleep(double seconds) = 0;        // returns early if the wait is cut short
-  virtual void PollEvents() = 0;                 // runs the window callbacks of pending events
-  virtual void WaitEvents() = 0;                 // blocks until an event, then runs its callbacks
-  virtual bool WindowOpen() = 0;                 // false once the user closed the window
-  virtual bool WindowActive() = 0;               // the window has the input focus
+  virtual double Time() = 0;               // seconds on the window system's clock
+  virtual void Sleep(double seconds) = 0;  // returns early if the wait is cut short
+  virtual void PollEvents() = 0;           // runs the window callbacks of pending events
+  virtual void WaitEvents() = 0;           // blocks until an event, then runs its callbacks
+  virtual bool WindowOpen() = 0;           // false once the user closed the window
+  virtual bool WindowActive() = 0;         // the window has the input focus
   virtual void WindowSize(int* width, int* height) = 0;  // client area in pixels
   virtual void SwapBuffers() = 0;
   // Key repeat on, and the key, character and mouse-button callbacks routed to hostApp's input.

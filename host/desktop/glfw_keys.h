@@ -17,8 +17,8 @@
   static_assert((glfwKey) == GLFW_KEY_##glfwName, "GLFW key of kKey" #name);
 HURLBANE_KEY_TABLE(HURLBANE_CHECK_GLFW_KEY)
 #undef HURLBANE_CHECK_GLFW_KEY
-#define HURLBANE_CHECK_GLFW_BUTTON(name, host, glfwButton, browser) \
-  static_assert((glfwButton) == GLFW_MOUSE_BUTTON_##name, "GLFW button of kMouse" #name);
+#define HURLBANE_CHECK_GLFW_BUTTON(name, host, glfwName, glfwButton, browser) \
+  static_assert((glfwButton) == GLFW_MOUSE_BUTTON_##glfwName, "GLFW button of kMouse" #name);
 HURLBANE_MOUSE_BUTTON_TABLE(HURLBANE_CHECK_GLFW_BUTTON)
 #undef HURLBANE_CHECK_GLFW_BUTTON
 static_assert(kInputRelease == GLFW_RELEASE && kInputPress == GLFW_PRESS &&

@@ -114,6 +114,7 @@ TEST(GlfwKeys, Glfw3MouseButtonsTranslateToHostButtons) {
       {"left", GLFW_MOUSE_BUTTON_LEFT, 1},
       {"right", GLFW_MOUSE_BUTTON_RIGHT, 2},
       {"middle", GLFW_MOUSE_BUTTON_MIDDLE, 3},
+      // Buttons the host does not report.
       {"fourth button", GLFW_MOUSE_BUTTON_4, 0},
       {"last button", GLFW_MOUSE_BUTTON_LAST, 0},
       {"negative", -1, 0},
