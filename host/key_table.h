@@ -7,8 +7,10 @@
 // but the platform reads its column.
 //
 // Use (an X-macro: KEY is called once per row, in the order of the host numbers; the keypad's
-// Enter follows the Enter key, whose host number it shares):
-//   #define NAME_OF(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
+// Enter follows the Enter key, whose host number it shares). The platforms' columns come last, so
+// that a macro that reads only the name and the host number takes them as "...", and a new
+// platform's column changes no such macro:
+//   #define NAME_OF(name, host, ...) constexpr int kKey##name = host;
 //   HURLBANE_KEY_TABLE(NAME_OF)
 //
 // The columns:

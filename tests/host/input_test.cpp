@@ -12,7 +12,7 @@
 namespace {
 
 // The host numbers by the framework's names.
-#define HOST_KEY_NAME(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
+#define HOST_KEY_NAME(name, host, ...) constexpr int kKey##name = host;
 HURLBANE_KEY_TABLE(HOST_KEY_NAME)
 #undef HOST_KEY_NAME
 constexpr int kMouseLeft = 1;
