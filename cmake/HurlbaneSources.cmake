@@ -46,7 +46,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/font_file_check.cpp
   host/glyph_atlas.cpp
   host/graphics_device.cpp
-  host/host_platform.cpp
+  host/platform.cpp
   host/image_decoding.cpp
   host/image_formats.cpp
   host/input.cpp
@@ -71,6 +71,7 @@ set(HURLBANE_DESKTOP_HOST_SOURCES
   host/desktop/fault_guard.cpp
   host/desktop/fault_report.cpp
   host/desktop/glfw_platform.cpp
+  host/desktop/process_environment.cpp
   host/desktop/stack_trace.cpp
   host/desktop/state_file_store.cpp)
 
@@ -83,6 +84,7 @@ set(HURLBANE_WEB_HOST_SOURCES
   host/web/fault_report.cpp
   host/web/gl_api.cpp
   host/web/null_guard.cpp
+  host/web/process_environment.cpp
   host/web/stack_trace.cpp
   host/web/state_file_store.cpp
   host/web/web_platform.cpp)

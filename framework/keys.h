@@ -25,7 +25,7 @@ constexpr int kMouseMiddle = 3;
 // is Fn up to F12, kKeyKeypad0 + n the keypad's digit n; kKeyKeypadMultiply, kKeyKeypadAdd,
 // kKeyKeypadSubtract, kKeyKeypadDecimal and kKeyKeypadDivide are its other keys. Punctuation is
 // named after the key on a US layout (kKeyTilde, kKeyQuote).
-#define HURLBANE_KEY_NAME(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
+#define HURLBANE_KEY_NAME(name, host, ...) constexpr int kKey##name = host;
 HURLBANE_KEY_TABLE(HURLBANE_KEY_NAME)
 #undef HURLBANE_KEY_NAME
 

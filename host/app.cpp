@@ -5,10 +5,9 @@
 #include "host/audio.h"
 #include "host/collector_step.h"
 #include "host/graphics_device.h"
-#include "host/host_platform.h"
 #include "host/input.h"
+#include "host/platform.h"
 #include "host/program_entry.h"
-#include "host/state_file_store.h"
 #include "runtime/clock_millis.h"
 #include "runtime/collector.h"
 
@@ -57,7 +56,7 @@ gxtkInput* gxtkApp::InputDevice() { return input; }
 gxtkAudio* gxtkApp::AudioDevice() { return audio; }
 String gxtkApp::InfoText() { return String::FromChars("<TODO>"); }
 
-// The platform's store keeps the text (host/state_file_store.h).
+// The platform's store keeps the text (host/platform.h).
 String gxtkApp::LoadState() {
   return LoadStateText();
 }

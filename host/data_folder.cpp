@@ -1,6 +1,8 @@
 // Data folder: the working directory's data/, or the one found from the executable's location.
 #include "host/data_folder.h"
 
+#include "host/platform.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,9 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kDataFolderName = "data";
-// Where the running program's executable is, as the Linux kernel reports it; elsewhere (the web)
-// it does not exist and the working directory's data/ stays.
-const char* const kExecutableLink = "/proc/self/exe";
 
 std::string dataFolder = "data/";
 
@@ -47,10 +46,10 @@ bool SetEngineDataFolderFromHeader(const char* headerPath) {
 }
 
 void ChooseDataFolder() {
+  // Where the platform has no executable file (the web) the working directory's data/ stays.
   std::error_code error;
-  const fs::path executable = fs::read_symlink(kExecutableLink, error);
   const fs::path working = fs::current_path(error);
-  dataFolder = FindDataFolder(working.string(), executable.string());
+  dataFolder = FindDataFolder(working.string(), PlatformExecutablePath());
 }
 
 std::string FindDataFolder(const std::string& workingDirectory, const std::string& executablePath) {

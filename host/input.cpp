@@ -2,8 +2,7 @@
 // and the key events of the platforms in host key numbers.
 #include "host/input.h"
 
-#include "host/host_platform.h"
-#include "host/key_table.h"
+#include "host/platform.h"
 
 #include <algorithm>
 #include <cassert>
@@ -189,10 +188,6 @@ void gxtkInput::EndUpdate() {
 // -----------------------------------------------------------------------------------------------
 // Window callbacks
 
-void gxtkInput::OnKeyEvent(int glfwKey, int action) {
-  OnHostKeyEvent(TranslateKey(glfwKey), action);
-}
-
 // A press queues the editing code of its key; a held key's repeats come as kInputRepeat, which
 // adds no hit (the key is down) but queues the code again.
 void gxtkInput::OnHostKeyEvent(int key, int action) {
@@ -214,15 +209,11 @@ void gxtkInput::OnCharEvent(int character, int action) {
     PushChar(character);
 }
 
-void gxtkInput::OnMouseButtonEvent(int button, int action) {
-  if (button < 0 || button >= kMouseButtonCount) return;
+void gxtkInput::OnHostMouseButtonEvent(int button, int action) {
+  if (button < 1 || button > kMouseButtonCount) return;
   if (action == kInputPress) {
-    PressKey(button + 1);
+    PressKey(button);
   } else if (action == kInputRelease) {
-    ReleaseKey(button + 1);
+    ReleaseKey(button);
   }
-}
-
-int gxtkInput::TranslateKey(int glfwKey) {
-  return HostKeyForGlfwKey(glfwKey);
 }

@@ -20,7 +20,7 @@ constexpr int kInputDownBit = 256;     // keyStates bit 8: the key is down
 constexpr int kInputHitMask = 255;     // keyStates bits 0..7: presses since the last EndUpdate
 constexpr int kInputMouseAliasKey = 384;  // reads as key 1, the left mouse button
 constexpr int kInputJoystickKeyBase = 256;
-// Actions of key and button events: GLFW 3's values, which the desktop passes on as they come.
+// Actions of key and button events (GLFW 3's values, which the desktop passes on as they come).
 constexpr int kInputRelease = 0;
 constexpr int kInputPress = 1;
 constexpr int kInputRepeat = 2;  // a held key's repeated press
@@ -50,14 +50,12 @@ class gxtkInput : public gxtkObject {
   void BeginUpdate();
   void EndUpdate();
 
-  // Window callbacks, with kInput actions: keys as GLFW 3 key codes (OnKeyEvent) or host numbers
-  // (OnHostKeyEvent), mouse buttons 0 left, 1 right, 2 middle.
-  void OnKeyEvent(int glfwKey, int action);
+  // Window callbacks, with kInput actions, in host numbers only (host/key_table.h): each platform
+  // translates its own keys and buttons first. Keys 1..511 (0: a key the host does not report,
+  // ignored); mouse buttons 1 left, 2 right, 3 middle (others ignored); typed code points.
   void OnHostKeyEvent(int key, int action);
   void OnCharEvent(int character, int action);
-  void OnMouseButtonEvent(int button, int action);
-  // GLFW 3 key code to host key number (host/key_table.h); 0 for keys the host does not report.
-  static int TranslateKey(int glfwKey);
+  void OnHostMouseButtonEvent(int button, int action);
 
   int32_t keyStates[kInputKeyCount];
   int32_t charQueue[kInputCharQueueSize];

@@ -1,11 +1,16 @@
-// The one table of keyboard keys: for each key its name, its host number, its GLFW 3 key and the
-// browser's name for it. The framework's names (framework/keys.h), the desktop's translation of
-// GLFW keys (gxtkInput::TranslateKey) and the web's translation of KeyboardEvent.code
-// (host/web/web_platform.cpp) all come from here: adding a key is one row.
+// The one table of keyboard keys and mouse buttons: for each its name, its host number, and its
+// number or name on each platform (a column per platform). The framework's names
+// (framework/keys.h), the host numbers the input device takes (host/input.h), the desktop's
+// translation of GLFW keys and buttons (host/desktop/glfw_keys.h) and the web's translation of
+// KeyboardEvent.code and MouseEvent.button (host/web/browser_keys.h) all come from here: adding a
+// key is one row, adding a platform one column. Each platform translates its own numbers; nothing
+// but the platform reads its column.
 //
 // Use (an X-macro: KEY is called once per row, in the order of the host numbers; the keypad's
-// Enter follows the Enter key, whose host number it shares):
-//   #define NAME_OF(name, host, glfwName, glfwKey, code) constexpr int kKey##name = host;
+// Enter follows the Enter key, whose host number it shares). The platforms' columns come last, so
+// that a macro that reads only the name and the host number takes them as "...", and a new
+// platform's column changes no such macro:
+//   #define NAME_OF(name, host, ...) constexpr int kKey##name = host;
 //   HURLBANE_KEY_TABLE(NAME_OF)
 //
 // The columns:
@@ -22,8 +27,6 @@
 // both are 13, as are their codes typed, so its row comes second and a host number's first row
 // is the key's own.
 #pragma once
-
-#include <cstring>
 
 #define HURLBANE_KEY_TABLE(KEY)                                                          \
   /* Editing and control keys; Shift and Control stand for either side of their pair. */ \
@@ -130,7 +133,18 @@
   KEY(RightBracket, 221, RIGHT_BRACKET, 93, "BracketRight")                              \
   KEY(Quote, 222, APOSTROPHE, 39, "Quote")
 
-// The key of a row, as the host's translations read it.
+// The mouse buttons, as the host numbers them (the first three keys), X-macro as above:
+//   name        the framework's name, kMouse<name>
+//   host        the host number applications read
+//   glfwName    GLFW_MOUSE_BUTTON_<glfwName>, the desktop's button; the desktop checks glfwButton
+//   glfwButton  its value as a plain number
+//   browser     MouseEvent.button, the browser's (0 left, 1 middle, 2 right)
+#define HURLBANE_MOUSE_BUTTON_TABLE(BUTTON) \
+  BUTTON(Left, 1, LEFT, 0, 0)               \
+  BUTTON(Right, 2, RIGHT, 1, 2)             \
+  BUTTON(Middle, 3, MIDDLE, 2, 1)
+
+// The key of a row, as the platforms' translations read it.
 struct HostKeyRow {
   int host;
   int glfwKey;       // -1: no key of the desktop's
@@ -141,24 +155,15 @@ struct HostKeyRow {
 inline constexpr HostKeyRow kHostKeyRows[] = {HURLBANE_KEY_TABLE(HURLBANE_KEY_ROW)};
 #undef HURLBANE_KEY_ROW
 
-// The host number of a GLFW 3 key; 0 for a key the host does not report.
-inline int HostKeyForGlfwKey(int glfwKey) {
-  if (glfwKey < 0)
-    return 0;
-  for (const HostKeyRow& row : kHostKeyRows) {
-    if (row.glfwKey == glfwKey)
-      return row.host;
-  }
-  return 0;
-}
+// The mouse button of a row, as the platforms' translations read it.
+struct HostMouseButtonRow {
+  int host;
+  int glfwButton;
+  int browserButton;
+};
 
-// The host number of a KeyboardEvent.code; 0 for a key the host does not report.
-inline int HostKeyForBrowserCode(const char* code) {
-  if (code == nullptr || code[0] == 0)
-    return 0;
-  for (const HostKeyRow& row : kHostKeyRows) {
-    if (std::strcmp(row.code, code) == 0)
-      return row.host;
-  }
-  return 0;
-}
+#define HURLBANE_MOUSE_BUTTON_ROW(name, host, glfwName, glfwButton, browser) \
+  HostMouseButtonRow{host, glfwButton, browser},
+inline constexpr HostMouseButtonRow kHostMouseButtonRows[] = {
+    HURLBANE_MOUSE_BUTTON_TABLE(HURLBANE_MOUSE_BUTTON_ROW)};
+#undef HURLBANE_MOUSE_BUTTON_ROW

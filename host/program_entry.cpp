@@ -6,15 +6,12 @@
 #include "host/fault_guard.h"
 #include "host/platform.h"
 #include "host/sound_log.h"
-#include "host/stack_trace.h"
 #include "runtime/collector.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +26,6 @@ namespace {
 // start-up failure's 255 and from the 1 that many other failures give. A closed window gives 0.
 constexpr int kRuntimeErrorExitCode = 70;
 constexpr int kClosedExitCode = 0;
-// The OpenGL driver allocates and frees megabytes in every frame (vertex uploads, binned
-// triangles). If the heap hands them back to the system, every frame faults fresh pages in again:
-// with a software renderer that was more than half of a busy frame. Freed memory is kept for reuse
-// up to kHeapKeptBytes, and blocks below kHeapMappedBytes (far above the driver's largest, about
-// a megabyte) come from the heap instead of mappings of their own, which are always returned.
-constexpr int kHeapKeptBytes = 64 << 20;
-constexpr int kHeapMappedBytes = 32 << 20;
-
 // Sound is optional: each failure is reported once and the program runs on silently.
 void openAudio() {
   gxtkSoundLogMute mute;  // the library's own lines about a missing device, unless asked for
@@ -53,13 +42,6 @@ void openAudio() {
     return;
   }
   if (!alcMakeContextCurrent(context)) std::puts("alcMakeContextCurrent failed");
-}
-
-void closeAudio() {
-  if (alContext != nullptr) alcDestroyContext(static_cast<ALCcontext*>(alContext));
-  if (alDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(alDevice));
-  alContext = nullptr;
-  alDevice = nullptr;
 }
 
 // Resets the framework, creates the application and runs the main loop. A runtime error (a thrown
@@ -81,20 +63,30 @@ int runApplication() {
 
 }  // namespace
 
+// The context leaves the thread before it is destroyed, as the sound library asks.
+void CloseAudioDevice() {
+  if (alContext != nullptr) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(alContext));
+  }
+  if (alDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(alDevice));
+  alContext = nullptr;
+  alDevice = nullptr;
+}
+
 int RunProgram(int argc, char** argv) {
   // Each message leaves at its newline, in order with the window system's reports on standard
   // error, and is not lost if the process is killed later.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ArmFatalErrorReports(kRuntimeErrorExitCode);
-  mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
-  mallopt(M_MMAP_THRESHOLD, kHeapMappedBytes);
+  TunePlatformHeap();
   if (argc > 0) SetAppWindowProgramTitle(argv[0]);
   OpenPlatformWindow(appWindow.title, appWindow.width, appWindow.height);
 
   openAudio();
   int exitCode = runApplication();
 
-  closeAudio();
+  CloseAudioDevice();
   ClosePlatform();
   return exitCode;
 }

@@ -14,6 +14,10 @@ extern int (*hostRunLoop)();        // runs hostApp's main loop; null until host
 extern void* alDevice;              // the OpenAL device (ALCdevice*), null when opening failed
 extern void* alContext;             // the OpenAL context (ALCcontext*), null when none was made
 
+// Destroys the OpenAL context and closes the device, if open; both read null afterwards. Program
+// entry calls it at shutdown, and a web page's fault report when its run is over.
+void CloseAudioDevice();
+
 // The whole program: window, audio, framework reset, AppMain, main loop, error report, shutdown.
 // Returns 0 when the window was closed and 70 after a reported runtime error; exits with -1 when
 // the window system or the window cannot be started.

@@ -9,7 +9,8 @@
 // The user asks for the lines by setting HURLBANE_SOUND_LOG to anything but "" or "0", or by
 // setting the library's own ALSOFT_LOGLEVEL; then nothing is muted. While muted, whatever any
 // thread of the process writes on standard error is lost: keep the muted stretch to the library's
-// calls. Nothing is muted when standard error cannot be saved and restored.
+// calls. Nothing is muted when standard error cannot be saved and restored, or where the
+// platform's sound library writes no such lines (the web: MutePlatformSoundLog, host/platform.h).
 #pragma once
 
 class gxtkSoundLogMute {
@@ -20,7 +21,7 @@ class gxtkSoundLogMute {
   gxtkSoundLogMute& operator=(const gxtkSoundLogMute&) = delete;
 
  private:
-  int savedStandardError = -1;  // a copy of descriptor 2 while muted, else -1
+  int savedStandardError = -1;  // MutePlatformSoundLog's result: -1 when nothing was muted
 };
 
 // Whether the user asked for the sound library's log (see above), from the two settings' values

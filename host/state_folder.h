@@ -1,12 +1,13 @@
 // State folder: where the desktop keeps an application's state file, chosen when the application
 // is built: the working directory (the default, as the game does) or the user's data folder.
 //
-// The rule for the user's data folder: $XDG_DATA_HOME/NAME/ when XDG_DATA_HOME is an absolute
-// path, else $HOME/.local/share/NAME/ when HOME is one; with neither there is no folder, and the
-// store's save gives -1 and its load the empty text. NAME is the application's own (its target
-// name, unless its build gives another), so two applications never share a state file. The
-// folder and its missing parents are made, with mode 0700, by the first save: only the names of
-// this path, never a folder that a link on the way names. On the desktop a folder on the way that
+// The rule for the user's data folder: NAME/ in the platform's folder for the user's data
+// (PlatformUserDataFolder, host/platform.h; on the desktop $XDG_DATA_HOME/NAME/ when XDG_DATA_HOME
+// is an absolute path, else $HOME/.local/share/NAME/ when HOME is one); with none there is no
+// folder, and the store's save gives -1 and its load the empty text. NAME is the application's
+// own (its target name, unless its build gives another), so two applications never share a state
+// file. The folder and its missing parents are made, with mode 0700, by the first save: only the
+// names of this path, never a folder that a link on the way names. On the desktop a folder on the way that
 // another user owns (root aside) or that others may write, other than a shared sticky folder such
 // as /tmp, is refused: the save gives -1 and the load the empty text.
 //
@@ -33,8 +34,7 @@ void SetStateInWorkingDirectory();
 // False, with *folder emptied, when the user's data folder is chosen and the rule finds none.
 bool FindStateFolder(std::string* folder);
 
-// The rule above for the values of XDG_DATA_HOME and HOME (either may be null) and an application
-// name. Returns the absolute folder, ending in '/', or "" when neither variable is an absolute
-// path or the name is empty, holds a '/' or is "." or "..".
-std::string FindUserStateFolder(const char* xdgDataHome, const char* home,
-                                const std::string& appName);
+// appName's folder in userDataFolder (an absolute path ending in '/', as PlatformUserDataFolder
+// gives it), ending in '/'; "" when userDataFolder is "" or the name is empty, holds a '/' or is
+// "." or "..".
+std::string StateFolderIn(const std::string& userDataFolder, const std::string& appName);

@@ -7,7 +7,6 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_DRIVERS=null build/pacing
 #include "framework/app.h"
 #include "framework/framework_roots.h"
-#include "host/host_platform.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
 

@@ -1,7 +1,7 @@
 // The desktop's call stack of an error, as the reports that end a run use it (fault_report.cpp):
 // a capture from a fault's signal context that survives faults of its own, a capture where
 // std::terminate runs, and a writer that can go on without names when the heap cannot be trusted.
-// Kept apart from host/stack_trace.h, the interface every platform shares.
+// Kept apart from host/platform.h, the interface every platform shares.
 //
 // Nothing here allocates or takes a lock except WriteKeptCallStack with names, which looks them up
 // with elfutils.

@@ -2,7 +2,7 @@
 // the fault handler before anything that could fault or wait, and a C++ exception that nothing
 // catches, written where std::terminate runs. Both end the process with the runtime error's exit
 // status, and a timer bounds them and the shutdown after a runtime error's report.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
 #include "host/desktop/error_call_stack.h"
 #include "runtime/runtime_error.h"

@@ -4,9 +4,8 @@
 #include "host/desktop/glfw_platform.h"
 
 #include "host/app.h"
-#include "host/host_platform.h"
+#include "host/desktop/glfw_keys.h"
 #include "host/input.h"
-#include "host/key_table.h"
 #include "host/platform.h"
 #include "host/program_entry.h"
 
@@ -18,16 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-
-// The key table's GLFW numbers and the input device's actions are GLFW's own: the window callbacks
-// pass them on untranslated.
-#define HURLBANE_CHECK_GLFW_KEY(name, host, glfwName, glfwKey, code) \
-  static_assert((glfwKey) == GLFW_KEY_##glfwName, "GLFW key of kKey" #name);
-HURLBANE_KEY_TABLE(HURLBANE_CHECK_GLFW_KEY)
-#undef HURLBANE_CHECK_GLFW_KEY
-static_assert(kInputRelease == GLFW_RELEASE && kInputPress == GLFW_PRESS &&
-                  kInputRepeat == GLFW_REPEAT,
-              "input actions");
 
 namespace {
 
@@ -42,7 +31,7 @@ gxtkInput* callbackInput() {
 
 void onKey(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) {
   if (gxtkInput* input = callbackInput())
-    input->OnKeyEvent(key, action);
+    input->OnHostKeyEvent(HostKeyForGlfwKey(key), action);
 }
 
 // GLFW 3 reports characters without an action; every one is a press (held keys repeat).
@@ -54,7 +43,7 @@ void onChar(GLFWwindow*, unsigned int codepoint) {
 
 void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
   if (gxtkInput* input = callbackInput())
-    input->OnMouseButtonEvent(button, action);
+    input->OnHostMouseButtonEvent(HostMouseButtonForGlfwButton(button), action);
 }
 
 // Focus, size and cursor changes arrive as events, like key events, and the platform keeps what
@@ -189,11 +178,6 @@ void onGlfwError(int /*code*/, const char* description) {
   std::fprintf(stderr, "GLFW: %s\n", description);
 }
 
-[[noreturn]] void failStart(const char* message) {
-  std::puts(message);
-  std::exit(kPlatformStartFailureExitCode);
-}
-
 // The desktop size the window is centred on; the window's own size when there is no monitor.
 void desktopSize(int windowWidth, int windowHeight, int* width, int* height) {
   *width = windowWidth;
@@ -214,10 +198,10 @@ GLFWwindow* openWindow(const char* title, int width, int height) {
   int desktopWidth = 0, desktopHeight = 0;
   desktopSize(width, height, &desktopWidth, &desktopHeight);
 
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_RESIZABLE, kPlatformWindowResizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, kPlatformWindowDepthBits);
+  glfwWindowHint(GLFW_STENCIL_BITS, kPlatformWindowStencilBits);
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
   if (window == nullptr)
@@ -235,10 +219,10 @@ GLFWwindow* openWindow(const char* title, int width, int height) {
 void OpenPlatformWindow(const char* title, int width, int height) {
   glfwSetErrorCallback(onGlfwError);
   if (!glfwInit())
-    failStart("glfwInit failed");
+    FailPlatformStart("glfwInit failed");
   GLFWwindow* window = openWindow(title, width, height);
   if (window == nullptr)
-    failStart("glfwOpenWindow failed");
+    FailPlatformStart("glfwOpenWindow failed");
   InstallGlfwPlatform(window);
 }
 

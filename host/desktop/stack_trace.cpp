@@ -1,7 +1,8 @@
 // Call stack of a runtime error: the capture with the unwinder into a fixed buffer, and the
 // lookup of names and lines with elfutils' libdwfl, from local files only.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
+#include "host/call_stack_format.h"
 #include "host/desktop/error_call_stack.h"
 #include "runtime/runtime_error.h"
 
@@ -27,7 +28,7 @@ namespace {
 // Frames kept, innermost first: an application's frames sit under about a dozen of the main
 // loop's, so 64 shows them all; a runaway recursion shows its innermost 64. The bound keeps the
 // walk short in the fault handler.
-constexpr int kMaxErrorFrames = 64;
+constexpr int kMaxErrorFrames = kCallStackMaxFrames;
 
 // The C start-up code below main tells nothing: its frames are not written. (main itself may have
 // no frame of its own when it ends in a tail call.)
@@ -486,13 +487,15 @@ const char* shortName(const char* name, char (&buffer)[kMaxNameColumns + 1]) {
 // The line of frame number index at address, without a name: its module and the offset in the
 // module's file, as the mappings give them.
 void formatFrameWithoutName(char (&line)[kLineBytes], int index, uintptr_t address) {
+  char place[kLineBytes];
   Mapping mapping;
   if (findMapping(address, &mapping) && mapping.path[0] != '\0') {
-    std::snprintf(line, sizeof line, "  #%d ?? (%s+0x%" PRIxPTR ")\n", index, mapping.path,
-                  address - mapping.start + mapping.offset);
+    FormatCallStackPlace(place, sizeof place, mapping.path,
+                         address - mapping.start + mapping.offset);
   } else {
-    std::snprintf(line, sizeof line, "  #%d ?? (0x%" PRIxPTR ")\n", index, address);
+    FormatCallStackPlace(place, sizeof place, nullptr, address);
   }
+  FormatCallStackFrame(line, sizeof line, index, "??", place);
 }
 
 // The line of frame number index at address, with its function and its file and line where known.
@@ -519,19 +522,20 @@ bool formatFrame(char (&line)[kLineBytes], Dwfl* dwfl, int index, uintptr_t addr
                          ? dwfl_lineinfo(source, nullptr, &lineNumber, nullptr, nullptr, nullptr)
                          : nullptr;
   if (file != nullptr) {
-    std::snprintf(line, sizeof line, "  #%d %s at %s:%d\n", index, name, file, lineNumber);
+    FormatCallStackSourceFrame(line, sizeof line, index, name, file, lineNumber);
   } else {
     Dwarf_Addr start = 0;
     const char* moduleName =
         module != nullptr
             ? dwfl_module_info(module, nullptr, &start, nullptr, nullptr, nullptr, nullptr, nullptr)
             : nullptr;
+    char place[kLineBytes];
     if (moduleName != nullptr) {
-      std::snprintf(line, sizeof line, "  #%d %s (%s+0x%" PRIxPTR ")\n", index, name, moduleName,
-                    address - static_cast<uintptr_t>(start));
+      FormatCallStackPlace(place, sizeof place, moduleName, address - static_cast<uintptr_t>(start));
     } else {
-      std::snprintf(line, sizeof line, "  #%d %s (0x%" PRIxPTR ")\n", index, name, address);
+      FormatCallStackPlace(place, sizeof place, nullptr, address);
     }
+    FormatCallStackFrame(line, sizeof line, index, name, place);
   }
   std::free(demangled);
   return true;
@@ -556,7 +560,7 @@ void writeHeading(int fd) {
                   faultPc);
     writeText(fd, line);
   }
-  writeText(fd, "Call stack, innermost first:\n");
+  writeText(fd, kCallStackHeading);
 }
 
 // The line after the frames: why the stack ends where it ends.
@@ -564,7 +568,7 @@ void writeEnding(int fd) {
   if (captureAbandoned) {
     writeText(fd, "  ... the rest of the stack could not be read\n");
   } else if (errorFramesCut) {
-    writeText(fd, "  ... outer frames left out\n");
+    writeText(fd, kCallStackOuterFramesLeftOut);
   }
 }
 

@@ -38,7 +38,7 @@
 // text of a link on the way names (a link to a missing folder fails the save, as it fails an
 // open), and nothing on the way to the working directory's file. A load makes nothing, and reads
 // no state.
-#include "host/state_file_store.h"
+#include "host/platform.h"
 
 #include "host/regular_file.h"
 #include "host/state_folder.h"

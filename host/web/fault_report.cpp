@@ -3,12 +3,10 @@
 // (web/hurlbane_pre.js) names the fault, keeps the trap's stack and calls
 // hurlbane_web_report_fault. That writes what RunGuarded and program entry write for the same
 // fault on the desktop (the page shows the report and the stack), then lets the sound go.
+#include "host/platform.h"
 #include "host/program_entry.h"
-#include "host/stack_trace.h"
 #include "runtime/runtime_error.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <emscripten.h>
 
 #include <cstdint>
@@ -20,11 +18,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hurlbane_web_report_fault(uint32_t exceptio
   std::puts(message);
   WriteRuntimeErrorReport(message);
   // The run is over, as after a reported runtime error on the desktop: no sound plays on.
-  if (alContext != nullptr) {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(static_cast<ALCcontext*>(alContext));
-  }
-  if (alDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(alDevice));
-  alContext = nullptr;
-  alDevice = nullptr;
+  CloseAudioDevice();
 }

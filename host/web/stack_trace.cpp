@@ -1,4 +1,4 @@
-// Call stack and report of a runtime error, web build (host/stack_trace.h). The compiler's unwinder
+// Call stack and report of a runtime error, web build (host/platform.h). The compiler's unwinder
 // cannot walk WebAssembly's stack from inside, but the browser can: the capture keeps the stack
 // text of a fresh JavaScript Error, whose WebAssembly frames carry the function names of the
 // module's name section (kept in Debug builds; a Release build shows "wasm-function[N]" only). A
@@ -11,8 +11,9 @@
 // goes to standard output as on the desktop, and the page is told that a report follows
 // (Module.onRuntimeError): the page opens its error area for the report and the stack, never for
 // a printed line that merely looks like one, and says that the program has ended.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
+#include "host/call_stack_format.h"
 #include "runtime/runtime_error.h"
 
 #include <cxxabi.h>
@@ -25,7 +26,9 @@
 namespace {
 
 // As many frames as the desktop writes; one more is captured to know that some were left out.
-constexpr int kMaxFrames = 64;
+constexpr int kMaxFrames = kCallStackMaxFrames;
+// A frame's line beyond its name and place: "  #", the index, " (", ")\n" and the final zero.
+constexpr size_t kFrameLineExtraBytes = 32;
 
 // Keeps the stack of a new Error as Module.hurlbaneErrorStack, with room for frames frames under
 // the capture's own (the browser keeps 10 by default), and the number of WebAssembly frames above
@@ -126,7 +129,7 @@ std::string formatCallStack() {
   all.resize(size - 1);
   if (all.empty())
     return std::string();
-  std::string text = "Call stack, innermost first:\n";
+  std::string text = kCallStackHeading;
   int index = 0;
   size_t start = 0;
   while (start <= all.size() && index < kMaxFrames) {
@@ -136,14 +139,17 @@ std::string formatCallStack() {
     std::string frame = all.substr(start, end - start);
     size_t tab = frame.find('\t');
     if (tab != std::string::npos) {
-      text += "  #" + std::to_string(index) + " " + readableName(frame.substr(0, tab)) + " (" +
-              frame.substr(tab + 1) + ")\n";
+      std::string name = readableName(frame.substr(0, tab));
+      std::string place = frame.substr(tab + 1);
+      std::string line(name.size() + place.size() + kFrameLineExtraBytes, '\0');
+      size_t length = FormatCallStackFrame(&line[0], line.size(), index, name.c_str(), place.c_str());
+      text.append(line.data(), length);
       index += 1;
     }
     start = end + 1;
   }
   if (start < all.size())
-    text += "  ... outer frames left out\n";
+    text += kCallStackOuterFramesLeftOut;
   return text;
 }
 

@@ -1,4 +1,4 @@
-// The state-file store of a web build (host/state_file_store.h): the one state text kept
+// The state-file store of a web build (host/platform.h): the one state text kept
 // in the browser's IndexedDB, so that it survives a reload.
 //
 // Each page (its path on the server) has a state of its own, as each program has the state file of
@@ -6,7 +6,7 @@
 // (EncodeText). The main loop waits for the browser (Asyncify) in both operations: a save answers
 // 0 only once the browser has reported the text stored on disk. Another page of the same origin
 // opening the database at a newer version does not stop the saves: see defineStateStore.
-#include "host/state_file_store.h"
+#include "host/platform.h"
 
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"

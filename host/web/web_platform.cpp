@@ -27,10 +27,10 @@
 #include "host/platform.h"
 
 #include "host/app.h"
-#include "host/host_platform.h"
 #include "host/input.h"
 #include "host/key_table.h"
 #include "host/program_entry.h"
+#include "host/web/browser_keys.h"
 #include "host/web/null_guard.h"
 
 #include <GLFW/glfw3.h>
@@ -51,16 +51,14 @@ constexpr int kEventQueueSize = 256;
 
 constexpr const char* kCanvasTarget = "#canvas";
 
-// GLFW's mouse buttons in the order of the browser's: left, middle, right.
-constexpr int kMouseButtonForBrowser[] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_MIDDLE,
-                                          GLFW_MOUSE_BUTTON_RIGHT};
+// The host's mouse buttons: 1 left, 2 right, 3 middle.
 constexpr int kMouseButtonCount = 3;
 
 enum class EventKind { Key, Char, MouseButton };
 
 struct PageEvent {
   EventKind kind;
-  int code;    // host key number, character code point, or GLFW mouse button
+  int code;    // host key number, character code point, or host mouse button
   int action;  // kInputPress, kInputRepeat or kInputRelease
 };
 
@@ -203,7 +201,7 @@ class WebPlatform : public HostPlatform {
           input->OnCharEvent(event.code, event.action);
           break;
         case EventKind::MouseButton:
-          input->OnMouseButtonEvent(event.code, event.action);
+          input->OnHostMouseButtonEvent(event.code, event.action);
           break;
       }
     }
@@ -262,10 +260,10 @@ class WebPlatform : public HostPlatform {
         input->OnHostKeyEvent(row.host, keyDown[row.host] ? kInputPress : kInputRelease);
       }
     }
-    for (int button = 0; button < kMouseButtonCount; ++button) {
-      bool held = input->IsKeyDown(button + 1) != 0;
+    for (int button = 1; button <= kMouseButtonCount; ++button) {
+      bool held = input->IsKeyDown(button) != 0;
       if (held != buttonDown[button]) {
-        input->OnMouseButtonEvent(button, buttonDown[button] ? kInputPress : kInputRelease);
+        input->OnHostMouseButtonEvent(button, buttonDown[button] ? kInputPress : kInputRelease);
       }
     }
   }
@@ -324,7 +322,7 @@ class WebPlatform : public HostPlatform {
   // be brought to them at the next poll (a full queue, or the activation lost).
   bool keyDown[kInputKeyCount] = {};
   bool statesLost = false;
-  bool buttonDown[kMouseButtonCount] = {};
+  bool buttonDown[kMouseButtonCount + 1] = {};  // by host button; [0] unused
 };
 
 WebPlatform webPlatform;
@@ -395,8 +393,8 @@ EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void*) {
 }
 
 EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void*) {
-  if (event->button >= kMouseButtonCount) return EM_FALSE;
-  int button = kMouseButtonForBrowser[event->button];
+  int button = HostMouseButtonForBrowserButton(event->button);
+  if (button == 0) return EM_FALSE;
   bool press = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
   if (!press && !webPlatform.buttonDown[button]) return EM_FALSE;
   webPlatform.buttonDown[button] = press;
@@ -445,11 +443,6 @@ void onGlfwError(int /*code*/, const char* description) {
   std::fprintf(stderr, "GLFW: %s\n", description);
 }
 
-[[noreturn]] void failStart(const char* message) {
-  std::puts(message);
-  std::exit(kPlatformStartFailureExitCode);
-}
-
 }  // namespace
 
 // Emscripten's GLFW window is the page's canvas at the given size; the page centres it itself.
@@ -457,14 +450,14 @@ void onGlfwError(int /*code*/, const char* description) {
 void OpenPlatformWindow(const char* title, int width, int height) {
   glfwSetErrorCallback(onGlfwError);
   if (!glfwInit())
-    failStart("glfwInit failed");
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    FailPlatformStart("glfwInit failed");
+  glfwWindowHint(GLFW_RESIZABLE, kPlatformWindowResizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, kPlatformWindowDepthBits);
+  glfwWindowHint(GLFW_STENCIL_BITS, kPlatformWindowStencilBits);
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
   if (window == nullptr)
-    failStart("glfwOpenWindow failed");
+    FailPlatformStart("glfwOpenWindow failed");
   glfwSetWindowTitle(window, title);
   glfwShowWindow(window);
   glfwMakeContextCurrent(window);

@@ -5,12 +5,12 @@
 
 #include "framework/app.h"
 #include "framework/framework_roots.h"
+#include "framework/keys.h"
 #include "host/program_entry.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temporary_folder.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,9 +58,9 @@ class Breakout : public ::testing::Test {
     RecordingGl gl;
     InitFrameworkGlobals();
     (new qv_breakout_Breakout)->CreateAppDevice();
-    platform.QueueKey(kServeAt, GLFW_KEY_SPACE, GLFW_PRESS);
-    platform.QueueKey(kServeAt + 0.1, GLFW_KEY_SPACE, GLFW_RELEASE);
-    platform.QueueKey(kEscapeAt, GLFW_KEY_ESCAPE, GLFW_PRESS);
+    platform.QueueKey(kServeAt, kKeySpace, kInputPress);
+    platform.QueueKey(kServeAt + 0.1, kKeySpace, kInputRelease);
+    platform.QueueKey(kEscapeAt, kKeyEscape, kInputPress);
     platform.ScheduleWindow(kCloseAt, false, true);
     hostRunLoop();
     EXPECT_FALSE(platform.hitOpenCheckLimit);

@@ -6,7 +6,7 @@
 //   TEST_F(RunningAppTest, Something) {
 //     Probe* app = new Probe;              // a qv_app_App whose hooks record what they read
 //     Create(app);                         // CreateAppDevice; the roots are filled
-//     platform.QueueKey(0.1, GLFW_KEY_SPACE, GLFW_PRESS);
+//     platform.QueueKey(0.1, kKeySpace, kInputPress);
 //     RunFor(0.5);                         // the main loop until the window closes at 0.5 s
 //   }
 //

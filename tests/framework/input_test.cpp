@@ -6,7 +6,6 @@
 #include "framework/keys.h"
 #include "tests/framework/app_fixture.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,65 +52,65 @@ TEST_F(InputFunctions, NamedKeysAreTheNumbersOfTheWindowsKeys) {
   struct Case {
     const char* name;
     Source source;
-    int windowCode;  // GLFW key or mouse button
+    int windowCode;  // the host number the platform hands over for the key or button
     int key;         // the named constant
   };
   static const Case kCases[] = {
       // Arrows and editing keys
-      {"left", Source::Key, GLFW_KEY_LEFT, kKeyLeft},
-      {"up", Source::Key, GLFW_KEY_UP, kKeyUp},
-      {"right", Source::Key, GLFW_KEY_RIGHT, kKeyRight},
-      {"down", Source::Key, GLFW_KEY_DOWN, kKeyDown},
-      {"space", Source::Key, GLFW_KEY_SPACE, kKeySpace},
-      {"escape", Source::Key, GLFW_KEY_ESCAPE, kKeyEscape},
-      {"enter", Source::Key, GLFW_KEY_ENTER, kKeyEnter},
-      {"backspace", Source::Key, GLFW_KEY_BACKSPACE, kKeyBackspace},
-      {"tab", Source::Key, GLFW_KEY_TAB, kKeyTab},
-      {"page up", Source::Key, GLFW_KEY_PAGE_UP, kKeyPageUp},
-      {"page down", Source::Key, GLFW_KEY_PAGE_DOWN, kKeyPageDown},
-      {"home", Source::Key, GLFW_KEY_HOME, kKeyHome},
-      {"end", Source::Key, GLFW_KEY_END, kKeyEnd},
-      {"insert", Source::Key, GLFW_KEY_INSERT, kKeyInsert},
-      {"delete", Source::Key, GLFW_KEY_DELETE, kKeyDelete},
+      {"left", Source::Key, 37, kKeyLeft},
+      {"up", Source::Key, 38, kKeyUp},
+      {"right", Source::Key, 39, kKeyRight},
+      {"down", Source::Key, 40, kKeyDown},
+      {"space", Source::Key, 32, kKeySpace},
+      {"escape", Source::Key, 27, kKeyEscape},
+      {"enter", Source::Key, 13, kKeyEnter},
+      {"backspace", Source::Key, 8, kKeyBackspace},
+      {"tab", Source::Key, 9, kKeyTab},
+      {"page up", Source::Key, 33, kKeyPageUp},
+      {"page down", Source::Key, 34, kKeyPageDown},
+      {"home", Source::Key, 36, kKeyHome},
+      {"end", Source::Key, 35, kKeyEnd},
+      {"insert", Source::Key, 45, kKeyInsert},
+      {"delete", Source::Key, 46, kKeyDelete},
       // Letters, digits and function keys: both ends of each run
-      {"A", Source::Key, GLFW_KEY_A, kKeyA},
-      {"M", Source::Key, GLFW_KEY_M, kKeyM},
-      {"R", Source::Key, GLFW_KEY_R, kKeyR},
-      {"Z", Source::Key, GLFW_KEY_Z, kKeyZ},
-      {"0", Source::Key, GLFW_KEY_0, kKey0},
-      {"9", Source::Key, GLFW_KEY_9, kKey9},
-      {"F1", Source::Key, GLFW_KEY_F1, kKeyF1},
-      {"F12", Source::Key, GLFW_KEY_F12, kKeyF12},
+      {"A", Source::Key, 65, kKeyA},
+      {"M", Source::Key, 77, kKeyM},
+      {"R", Source::Key, 82, kKeyR},
+      {"Z", Source::Key, 90, kKeyZ},
+      {"0", Source::Key, 48, kKey0},
+      {"9", Source::Key, 57, kKey9},
+      {"F1", Source::Key, 112, kKeyF1},
+      {"F12", Source::Key, 123, kKeyF12},
       // Shift and control sides
-      {"left shift", Source::Key, GLFW_KEY_LEFT_SHIFT, kKeyLeftShift},
-      {"right shift", Source::Key, GLFW_KEY_RIGHT_SHIFT, kKeyRightShift},
-      {"left control", Source::Key, GLFW_KEY_LEFT_CONTROL, kKeyLeftControl},
-      {"right control", Source::Key, GLFW_KEY_RIGHT_CONTROL, kKeyRightControl},
+      {"left shift", Source::Key, 160, kKeyLeftShift},
+      {"right shift", Source::Key, 161, kKeyRightShift},
+      {"left control", Source::Key, 162, kKeyLeftControl},
+      {"right control", Source::Key, 163, kKeyRightControl},
       // Punctuation
-      {"semicolon", Source::Key, GLFW_KEY_SEMICOLON, kKeySemicolon},
-      {"equals", Source::Key, GLFW_KEY_EQUAL, kKeyEquals},
-      {"comma", Source::Key, GLFW_KEY_COMMA, kKeyComma},
-      {"minus", Source::Key, GLFW_KEY_MINUS, kKeyMinus},
-      {"period", Source::Key, GLFW_KEY_PERIOD, kKeyPeriod},
-      {"slash", Source::Key, GLFW_KEY_SLASH, kKeySlash},
-      {"tilde", Source::Key, GLFW_KEY_GRAVE_ACCENT, kKeyTilde},
-      {"left bracket", Source::Key, GLFW_KEY_LEFT_BRACKET, kKeyLeftBracket},
-      {"backslash", Source::Key, GLFW_KEY_BACKSLASH, kKeyBackslash},
-      {"right bracket", Source::Key, GLFW_KEY_RIGHT_BRACKET, kKeyRightBracket},
-      {"quote", Source::Key, GLFW_KEY_APOSTROPHE, kKeyQuote},
+      {"semicolon", Source::Key, 186, kKeySemicolon},
+      {"equals", Source::Key, 187, kKeyEquals},
+      {"comma", Source::Key, 188, kKeyComma},
+      {"minus", Source::Key, 189, kKeyMinus},
+      {"period", Source::Key, 190, kKeyPeriod},
+      {"slash", Source::Key, 191, kKeySlash},
+      {"tilde", Source::Key, 192, kKeyTilde},
+      {"left bracket", Source::Key, 219, kKeyLeftBracket},
+      {"backslash", Source::Key, 220, kKeyBackslash},
+      {"right bracket", Source::Key, 221, kKeyRightBracket},
+      {"quote", Source::Key, 222, kKeyQuote},
       // Mouse buttons
-      {"mouse left", Source::MouseButton, GLFW_MOUSE_BUTTON_LEFT, kMouseLeft},
-      {"mouse right", Source::MouseButton, GLFW_MOUSE_BUTTON_RIGHT, kMouseRight},
-      {"mouse middle", Source::MouseButton, GLFW_MOUSE_BUTTON_MIDDLE, kMouseMiddle},
+      {"mouse left", Source::MouseButton, 1, kMouseLeft},
+      {"mouse right", Source::MouseButton, 2, kMouseRight},
+      {"mouse middle", Source::MouseButton, 3, kMouseMiddle},
   };
   double at = kEventSpacing;
   for (const Case& c : kCases) {
     if (c.source == Source::Key) {
-      platform.QueueKey(at, c.windowCode, GLFW_PRESS);
-      platform.QueueKey(at + kEventSpacing / 2, c.windowCode, GLFW_RELEASE);
+      platform.QueueKey(at, c.windowCode, kInputPress);
+      platform.QueueKey(at + kEventSpacing / 2, c.windowCode, kInputRelease);
     } else {
-      platform.QueueMouseButton(at, c.windowCode, GLFW_PRESS);
-      platform.QueueMouseButton(at + kEventSpacing / 2, c.windowCode, GLFW_RELEASE);
+      platform.QueueMouseButton(at, c.windowCode, kInputPress);
+      platform.QueueMouseButton(at + kEventSpacing / 2, c.windowCode, kInputRelease);
     }
     at += kEventSpacing;
   }
@@ -126,7 +125,7 @@ TEST_F(InputFunctions, NamedKeysAreTheNumbersOfTheWindowsKeys) {
 }
 
 TEST_F(InputFunctions, JoystickButtonsAreKeysFromJoyButton0) {
-  platform.joystickButtons = {GLFW_RELEASE, GLFW_RELEASE, GLFW_PRESS};
+  platform.joystickButtons = {kInputRelease, kInputRelease, kInputPress};
   std::vector<int> down;
   app->onUpdate = [&] {
     down.clear();
@@ -141,9 +140,9 @@ TEST_F(InputFunctions, JoystickButtonsAreKeysFromJoyButton0) {
 // Hits collect between updates and are cleared after each OnUpdate, so OnRender never sees one,
 // while a held key reads down in both.
 TEST_F(InputFunctions, HitsAreSeenInOnUpdateAndNeverInOnRender) {
-  platform.QueueKey(0.10, GLFW_KEY_SPACE, GLFW_PRESS);
-  platform.QueueKey(0.15, GLFW_KEY_SPACE, GLFW_RELEASE);
-  platform.QueueKey(0.20, GLFW_KEY_SPACE, GLFW_PRESS);  // held to the end: one more hit
+  platform.QueueKey(0.10, kKeySpace, kInputPress);
+  platform.QueueKey(0.15, kKeySpace, kInputRelease);
+  platform.QueueKey(0.20, kKeySpace, kInputPress);  // held to the end: one more hit
   int updateHits = 0, renderHits = 0;
   bool downInRender = false;
   app->onUpdate = [&] { updateHits += qv_input_KeyHit(kKeySpace); };
@@ -160,8 +159,8 @@ TEST_F(InputFunctions, HitsAreSeenInOnUpdateAndNeverInOnRender) {
 TEST_F(InputFunctions, TypedCharactersComeInOrderThenZero) {
   platform.QueueChar(0.1, 'h');
   platform.QueueChar(0.1, 0x00E9);  // é: code points, not bytes
-  platform.QueueKey(0.1, GLFW_KEY_LEFT, GLFW_PRESS);
-  platform.QueueKey(0.1, GLFW_KEY_BACKSPACE, GLFW_PRESS);
+  platform.QueueKey(0.1, kKeyLeft, kInputPress);
+  platform.QueueKey(0.1, kKeyBackspace, kInputPress);
   std::vector<int> typed;
   app->onUpdate = [&] {
     for (int c = qv_input_NextChar(); c != 0; c = qv_input_NextChar()) typed.push_back(c);

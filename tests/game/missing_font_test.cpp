@@ -28,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<char>;
 
-constexpr int kGlfwPress = 1;
-constexpr int kGlfwRelease = 0;
-constexpr int kGlfwKeyR = 82;
-constexpr int kGlfwKeyLeft = 263;
+constexpr int kPress = kInputPress;
+constexpr int kRelease = kInputRelease;
+constexpr int kHostKeyR = 82;
+constexpr int kHostKeyLeft = 37;
 
 // A PNG's 8-byte signature and its 25-byte header chunk: the first pixel data starts after them.
 constexpr size_t kPngHeaderEnd = 33;
@@ -163,9 +163,9 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
 
     // The player steers as usual.
     const float startX = game->player->position->x;
-    platform.QueueKey(platform.now, kGlfwKeyLeft, kGlfwPress);
+    platform.QueueKey(platform.now, kHostKeyLeft, kPress);
     frame(1034);
-    platform.QueueKey(platform.now, kGlfwKeyLeft, kGlfwRelease);
+    platform.QueueKey(platform.now, kHostKeyLeft, kRelease);
     frame(1051);
     EXPECT_LT(game->player->position->x, startX) << "Left moved the player";
 
@@ -183,9 +183,9 @@ TEST_F(MissingFont, GamePlaysAndRestartsAndItsEndScreenDrawsNoText) {
     }
 
     // R starts a new run that plays like the first.
-    platform.QueueKey(platform.now, kGlfwKeyR, kGlfwPress);
+    platform.QueueKey(platform.now, kHostKeyR, kPress);
     frame(2051);
-    platform.QueueKey(platform.now, kGlfwKeyR, kGlfwRelease);
+    platform.QueueKey(platform.now, kHostKeyR, kRelease);
     EXPECT_EQ(game->dead, 0) << "R restarted";
     drawn = frame(2068);
     EXPECT_EQ(drawn.magentaRects, 1) << "the player is drawn again";

@@ -28,14 +28,14 @@
 
 namespace {
 
-// GLFW 3 key codes and actions, as the window delivers them to the input device.
-constexpr int kGlfwRelease = 0;
-constexpr int kGlfwPress = 1;
-constexpr int kGlfwKeyR = 82;
-constexpr int kGlfwKeyRight = 262;
-constexpr int kGlfwKeyLeft = 263;
-constexpr int kGlfwKeyDown = 264;
-constexpr int kGlfwKeyUp = 265;
+// Host key numbers and actions, as the platform delivers them to the input device.
+constexpr int kRelease = kInputRelease;
+constexpr int kPress = kInputPress;
+constexpr int kHostKeyR = 82;
+constexpr int kHostKeyRight = 39;
+constexpr int kHostKeyLeft = 37;
+constexpr int kHostKeyDown = 40;
+constexpr int kHostKeyUp = 38;
 constexpr int kNoKey = -1;
 
 // The generator's first three results after the start-up reset, and the seeds after them.
@@ -152,8 +152,8 @@ class GamePlay : public GameWorkDir {
     return ReadFrame(gl);
   }
 
-  void Press(int glfwKey) { platform.QueueKey(platform.now, glfwKey, kGlfwPress); }
-  void Release(int glfwKey) { platform.QueueKey(platform.now, glfwKey, kGlfwRelease); }
+  void Press(int key) { platform.QueueKey(platform.now, key, kPress); }
+  void Release(int key) { platform.QueueKey(platform.now, key, kRelease); }
 
   qv_main_Block* AddBlock(float x, float y, float depth) {
     qv_main_Block* block = (new qv_main_Block())->Init(x, y, 32, depth);
@@ -422,16 +422,16 @@ TEST_F(GamePlay, ArrowKeysSteerThePlayer) {
   };
   static const Case kCases[] = {
       {"no key", {}, 0, 0},
-      {"up", {kGlfwKeyUp}, 0, -2},
-      {"down", {kGlfwKeyDown}, 0, 2},
-      {"left", {kGlfwKeyLeft}, -2, 0},
-      {"right", {kGlfwKeyRight}, 2, 0},
+      {"up", {kHostKeyUp}, 0, -2},
+      {"down", {kHostKeyDown}, 0, 2},
+      {"left", {kHostKeyLeft}, -2, 0},
+      {"right", {kHostKeyRight}, 2, 0},
       // A later key overrides an earlier one on the same axis.
-      {"up and down: down", {kGlfwKeyUp, kGlfwKeyDown}, 0, 2},
-      {"left and right: right", {kGlfwKeyLeft, kGlfwKeyRight}, 2, 0},
-      {"diagonal", {kGlfwKeyUp, kGlfwKeyLeft}, -2, -2},
-      {"all four", {kGlfwKeyUp, kGlfwKeyDown, kGlfwKeyLeft, kGlfwKeyRight}, 2, 2},
-      {"R does not steer", {kGlfwKeyR}, 0, 0},
+      {"up and down: down", {kHostKeyUp, kHostKeyDown}, 0, 2},
+      {"left and right: right", {kHostKeyLeft, kHostKeyRight}, 2, 0},
+      {"diagonal", {kHostKeyUp, kHostKeyLeft}, -2, -2},
+      {"all four", {kHostKeyUp, kHostKeyDown, kHostKeyLeft, kHostKeyRight}, 2, 2},
+      {"R does not steer", {kHostKeyR}, 0, 0},
   };
   Create(1000);
   for (const Case& c : kCases) {
@@ -465,17 +465,17 @@ TEST_F(GamePlay, PlayerWrapsAroundTheScreenEdges) {
   };
   static const Case kCases[] = {
       {"right edge stays", 640, 100, {}, 640, 100},
-      {"past the right edge", 640, 100, {kGlfwKeyRight}, 0, 100},
-      {"one short of the right edge", 638, 100, {kGlfwKeyRight}, 640, 100},
+      {"past the right edge", 640, 100, {kHostKeyRight}, 0, 100},
+      {"one short of the right edge", 638, 100, {kHostKeyRight}, 640, 100},
       {"left edge stays", 0, 100, {}, 0, 100},
-      {"past the left edge", 0, 100, {kGlfwKeyLeft}, 640, 100},
-      {"just left of the left edge", 1, 100, {kGlfwKeyLeft}, 640, 100},
+      {"past the left edge", 0, 100, {kHostKeyLeft}, 640, 100},
+      {"just left of the left edge", 1, 100, {kHostKeyLeft}, 640, 100},
       {"bottom edge stays", 100, 480, {}, 100, 480},
-      {"past the bottom edge", 100, 480, {kGlfwKeyDown}, 100, 0},
+      {"past the bottom edge", 100, 480, {kHostKeyDown}, 100, 0},
       {"top edge stays", 100, 0, {}, 100, 0},
-      {"past the top edge", 100, 0, {kGlfwKeyUp}, 100, 480},
-      {"past a corner", 0, 0, {kGlfwKeyUp, kGlfwKeyLeft}, 640, 480},
-      {"past the opposite corner", 640, 480, {kGlfwKeyDown, kGlfwKeyRight}, 0, 0},
+      {"past the top edge", 100, 0, {kHostKeyUp}, 100, 480},
+      {"past a corner", 0, 0, {kHostKeyUp, kHostKeyLeft}, 640, 480},
+      {"past the opposite corner", 640, 480, {kHostKeyDown, kHostKeyRight}, 0, 0},
   };
   Create(1000);
   for (const Case& c : kCases) {
@@ -567,9 +567,9 @@ TEST_F(GamePlay, CollisionUsesThePositionsAfterTheMoves) {
   };
   static const Case kCases[] = {
       // 21 and 22 away before the moves, 19 and 19 after them.
-      {"player and block move into each other", 341, 218, 3, kGlfwKeyRight, true},
+      {"player and block move into each other", 341, 218, 3, kHostKeyRight, true},
       // 19 away before the player's step, 21 after it.
-      {"player steps out of the overlap", 339, 240, 0, kGlfwKeyLeft, false},
+      {"player steps out of the overlap", 339, 240, 0, kHostKeyLeft, false},
       // 19 below before the block's move, 22 after it.
       {"block falls out of the overlap", 320, 259, 3, kNoKey, false},
   };
@@ -866,7 +866,7 @@ TEST_F(GamePlay, EndScreenFreezesThePlay) {
   const int32_t nextRow = game->nextRowTime;
   const int32_t nextFlip = game->nextFlipTime;
   game->fallVelocity->Set(0, 1);
-  Press(kGlfwKeyLeft);
+  Press(kHostKeyLeft);
   for (int ms : {30000, 30017}) {
     FrameLog frame = Frame(ms);
     EXPECT_TRUE(frame.rects.empty());
@@ -882,7 +882,7 @@ TEST_F(GamePlay, EndScreenFreezesThePlay) {
 
 TEST_F(GamePlay, HoldingRWhenTheRunEndsShowsTheEndScreenForOneFrame) {
   Create(1000);
-  Press(kGlfwKeyR);
+  Press(kHostKeyR);
   AddBlock(320, 240, 0);
   FrameLog frame = Frame(3000);
   EXPECT_EQ(game->dead, 1) << "R is not read in a play frame";
@@ -953,13 +953,13 @@ SessionLog playSession(int frames) {
     int action;
   };
   static const KeyEvent kScript[] = {
-      {1.5, kGlfwKeyLeft, kGlfwPress},   {2.5, kGlfwKeyLeft, kGlfwRelease},
-      {3.0, kGlfwKeyUp, kGlfwPress},     {3.4, kGlfwKeyUp, kGlfwRelease},
-      {10.0, kGlfwKeyR, kGlfwPress},     {10.2, kGlfwKeyR, kGlfwRelease},
-      {12.0, kGlfwKeyDown, kGlfwPress},  {12.0, kGlfwKeyRight, kGlfwPress},
-      {13.0, kGlfwKeyDown, kGlfwRelease}, {13.0, kGlfwKeyRight, kGlfwRelease},
-      {20.0, kGlfwKeyR, kGlfwPress},     {20.2, kGlfwKeyR, kGlfwRelease},
-      {30.0, kGlfwKeyR, kGlfwPress},     {30.2, kGlfwKeyR, kGlfwRelease},
+      {1.5, kHostKeyLeft, kPress},   {2.5, kHostKeyLeft, kRelease},
+      {3.0, kHostKeyUp, kPress},     {3.4, kHostKeyUp, kRelease},
+      {10.0, kHostKeyR, kPress},     {10.2, kHostKeyR, kRelease},
+      {12.0, kHostKeyDown, kPress},  {12.0, kHostKeyRight, kPress},
+      {13.0, kHostKeyDown, kRelease}, {13.0, kHostKeyRight, kRelease},
+      {20.0, kHostKeyR, kPress},     {20.2, kHostKeyR, kRelease},
+      {30.0, kHostKeyR, kPress},     {30.2, kHostKeyR, kRelease},
   };
   for (const KeyEvent& e : kScript) platform.QueueKey(e.at, e.key, e.action);
   platform.closeAfterSwaps = frames;

@@ -1,18 +1,25 @@
-// gxtkInput through its window callbacks (GLFW 3 key codes and actions), its reads, and the mouse
+// gxtkInput through its window callbacks (host numbers and kInput actions), its reads, and the mouse
 // and joystick sampling of BeginUpdate against the scripted platform.
 #include "host/input.h"
 
+#include "host/key_table.h"
 #include "tests/support/scripted_platform.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
+// The host numbers by the framework's names.
+#define HOST_KEY_NAME(name, host, ...) constexpr int kKey##name = host;
+HURLBANE_KEY_TABLE(HOST_KEY_NAME)
+#undef HOST_KEY_NAME
+constexpr int kMouseLeft = 1;
+constexpr int kMouseMiddle = 3;
+
 struct KeyEvent {
-  int glfwKey;
+  int key;
   int action;
 };
 
@@ -30,8 +37,8 @@ std::vector<int> drainChars(gxtkInput* input) {
 TEST(Input, TwoPressesBetweenUpdatesCountTwoHitsThenClear) {
   gxtkInput* input = freshInput();
   for (int i = 0; i < 2; ++i) {
-    input->OnKeyEvent(GLFW_KEY_R, GLFW_PRESS);
-    input->OnKeyEvent(GLFW_KEY_R, GLFW_RELEASE);
+    input->OnHostKeyEvent(kKeyR, kInputPress);
+    input->OnHostKeyEvent(kKeyR, kInputRelease);
   }
   EXPECT_EQ(input->IsKeyDown(82), 0);
   EXPECT_EQ(input->KeyHitCount(82), 2);
@@ -41,11 +48,11 @@ TEST(Input, TwoPressesBetweenUpdatesCountTwoHitsThenClear) {
 
 TEST(Input, EndUpdateKeepsHeldKeysDown) {
   gxtkInput* input = freshInput();
-  input->OnKeyEvent(GLFW_KEY_LEFT, GLFW_PRESS);
+  input->OnHostKeyEvent(kKeyLeft, kInputPress);
   input->EndUpdate();
   EXPECT_EQ(input->IsKeyDown(37), 1);
   EXPECT_EQ(input->KeyHitCount(37), 0);
-  input->OnKeyEvent(GLFW_KEY_LEFT, GLFW_RELEASE);
+  input->OnHostKeyEvent(kKeyLeft, kInputRelease);
   EXPECT_EQ(input->IsKeyDown(37), 0);
 }
 
@@ -53,12 +60,12 @@ TEST(Input, EndUpdateKeepsHeldKeysDown) {
 TEST(Input, HitCountSaturatesAt255) {
   gxtkInput* input = freshInput();
   for (int i = 0; i < 300; ++i) {
-    input->OnKeyEvent(GLFW_KEY_SPACE, GLFW_PRESS);
-    input->OnKeyEvent(GLFW_KEY_SPACE, GLFW_RELEASE);
+    input->OnHostKeyEvent(kKeySpace, kInputPress);
+    input->OnHostKeyEvent(kKeySpace, kInputRelease);
   }
   EXPECT_EQ(input->KeyHitCount(32), 255);
   EXPECT_EQ(input->IsKeyDown(32), 0);
-  input->OnKeyEvent(GLFW_KEY_SPACE, GLFW_PRESS);
+  input->OnHostKeyEvent(kKeySpace, kInputPress);
   EXPECT_EQ(input->KeyHitCount(32), 255);
   EXPECT_EQ(input->IsKeyDown(32), 1);
 }
@@ -74,32 +81,32 @@ TEST(Input, ShiftAndControlSidesDriveTheSharedKey) {
   };
   static const Case kCases[] = {
       // Shift
-      {"left shift held", {{GLFW_KEY_LEFT_SHIFT, GLFW_PRESS}}, 160, 161, 16, 1, 0, 1, 1},
-      {"right shift held", {{GLFW_KEY_RIGHT_SHIFT, GLFW_PRESS}}, 160, 161, 16, 0, 1, 1, 1},
+      {"left shift held", {{kKeyLeftShift, kInputPress}}, 160, 161, 16, 1, 0, 1, 1},
+      {"right shift held", {{kKeyRightShift, kInputPress}}, 160, 161, 16, 0, 1, 1, 1},
       {"both held, left released",
-       {{GLFW_KEY_LEFT_SHIFT, GLFW_PRESS}, {GLFW_KEY_RIGHT_SHIFT, GLFW_PRESS},
-        {GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE}},
+       {{kKeyLeftShift, kInputPress}, {kKeyRightShift, kInputPress},
+        {kKeyLeftShift, kInputRelease}},
        160, 161, 16, 0, 1, 1, 1},
       {"both held, both released",
-       {{GLFW_KEY_LEFT_SHIFT, GLFW_PRESS}, {GLFW_KEY_RIGHT_SHIFT, GLFW_PRESS},
-        {GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE}, {GLFW_KEY_RIGHT_SHIFT, GLFW_RELEASE}},
+       {{kKeyLeftShift, kInputPress}, {kKeyRightShift, kInputPress},
+        {kKeyLeftShift, kInputRelease}, {kKeyRightShift, kInputRelease}},
        160, 161, 16, 0, 0, 0, 1},
       {"shift pressed twice counts two shared hits",
-       {{GLFW_KEY_LEFT_SHIFT, GLFW_PRESS}, {GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE},
-        {GLFW_KEY_RIGHT_SHIFT, GLFW_PRESS}},
+       {{kKeyLeftShift, kInputPress}, {kKeyLeftShift, kInputRelease},
+        {kKeyRightShift, kInputPress}},
        160, 161, 16, 0, 1, 1, 2},
       // Control
-      {"left control held", {{GLFW_KEY_LEFT_CONTROL, GLFW_PRESS}}, 162, 163, 17, 1, 0, 1, 1},
+      {"left control held", {{kKeyLeftControl, kInputPress}}, 162, 163, 17, 1, 0, 1, 1},
       {"both controls held, right released",
-       {{GLFW_KEY_LEFT_CONTROL, GLFW_PRESS}, {GLFW_KEY_RIGHT_CONTROL, GLFW_PRESS},
-        {GLFW_KEY_RIGHT_CONTROL, GLFW_RELEASE}},
+       {{kKeyLeftControl, kInputPress}, {kKeyRightControl, kInputPress},
+        {kKeyRightControl, kInputRelease}},
        162, 163, 17, 1, 0, 1, 1},
-      {"control released", {{GLFW_KEY_RIGHT_CONTROL, GLFW_PRESS}, {GLFW_KEY_RIGHT_CONTROL, GLFW_RELEASE}},
+      {"control released", {{kKeyRightControl, kInputPress}, {kKeyRightControl, kInputRelease}},
        162, 163, 17, 0, 0, 0, 1},
   };
   for (const Case& c : kCases) {
     gxtkInput* input = freshInput();
-    for (const KeyEvent& e : c.events) input->OnKeyEvent(e.glfwKey, e.action);
+    for (const KeyEvent& e : c.events) input->OnHostKeyEvent(e.key, e.action);
     EXPECT_EQ(input->IsKeyDown(c.left), c.leftDown) << c.name;
     EXPECT_EQ(input->IsKeyDown(c.right), c.rightDown) << c.name;
     EXPECT_EQ(input->IsKeyDown(c.shared), c.sharedDown) << c.name;
@@ -121,51 +128,51 @@ TEST(Input, KeyEventsQueueEditingCodes) {
   static const Case kCases[] = {
       // Repeats add a code each but no hit: the key is already down.
       {"backspace held with two repeats",
-       {{GLFW_KEY_BACKSPACE, GLFW_PRESS}, {GLFW_KEY_BACKSPACE, GLFW_REPEAT},
-        {GLFW_KEY_BACKSPACE, GLFW_REPEAT}, {GLFW_KEY_BACKSPACE, GLFW_RELEASE}},
+       {{kKeyBackspace, kInputPress}, {kKeyBackspace, kInputRepeat},
+        {kKeyBackspace, kInputRepeat}, {kKeyBackspace, kInputRelease}},
        8, {8, 8, 8}, 1},
-      {"tab", {{GLFW_KEY_TAB, GLFW_PRESS}}, 9, {9}, 1},
-      {"enter", {{GLFW_KEY_ENTER, GLFW_PRESS}}, 13, {13}, 1},
-      {"keypad enter is enter", {{GLFW_KEY_KP_ENTER, GLFW_PRESS}}, 13, {13}, 1},
+      {"tab", {{kKeyTab, kInputPress}}, 9, {9}, 1},
+      {"enter", {{kKeyEnter, kInputPress}}, 13, {13}, 1},
+      {"keypad enter is enter", {{kKeyKeypadEnter, kInputPress}}, 13, {13}, 1},
       // Keypad digits queue nothing themselves, as the digit keys: their characters come through
       // OnCharEvent.
-      {"keypad 5", {{GLFW_KEY_KP_5, GLFW_PRESS}}, 101, {}, 1},
-      {"escape", {{GLFW_KEY_ESCAPE, GLFW_PRESS}}, 27, {27}, 1},
-      {"left arrow", {{GLFW_KEY_LEFT, GLFW_PRESS}}, 37, {65573}, 1},
+      {"keypad 5", {{kKeyKeypad5, kInputPress}}, 101, {}, 1},
+      {"escape", {{kKeyEscape, kInputPress}}, 27, {27}, 1},
+      {"left arrow", {{kKeyLeft, kInputPress}}, 37, {65573}, 1},
       {"down arrow held with a repeat",
-       {{GLFW_KEY_DOWN, GLFW_PRESS}, {GLFW_KEY_DOWN, GLFW_REPEAT}}, 40, {65576, 65576}, 1},
-      {"page up", {{GLFW_KEY_PAGE_UP, GLFW_PRESS}}, 33, {65569}, 1},
-      {"end", {{GLFW_KEY_END, GLFW_PRESS}}, 35, {65571}, 1},
-      {"insert", {{GLFW_KEY_INSERT, GLFW_PRESS}}, 45, {65581}, 1},
-      {"delete", {{GLFW_KEY_DELETE, GLFW_PRESS}}, 46, {127}, 1},
+       {{kKeyDown, kInputPress}, {kKeyDown, kInputRepeat}}, 40, {65576, 65576}, 1},
+      {"page up", {{kKeyPageUp, kInputPress}}, 33, {65569}, 1},
+      {"end", {{kKeyEnd, kInputPress}}, 35, {65571}, 1},
+      {"insert", {{kKeyInsert, kInputPress}}, 45, {65581}, 1},
+      {"delete", {{kKeyDelete, kInputPress}}, 46, {127}, 1},
       // Printable keys queue nothing themselves: their characters come through OnCharEvent.
-      {"space", {{GLFW_KEY_SPACE, GLFW_PRESS}}, 32, {}, 1},
-      {"letter", {{GLFW_KEY_A, GLFW_PRESS}}, 65, {}, 1},
-      {"release queues nothing", {{GLFW_KEY_TAB, GLFW_RELEASE}}, 9, {}, 0},
+      {"space", {{kKeySpace, kInputPress}}, 32, {}, 1},
+      {"letter", {{kKeyA, kInputPress}}, 65, {}, 1},
+      {"release queues nothing", {{kKeyTab, kInputRelease}}, 9, {}, 0},
   };
   for (const Case& c : kCases) {
     gxtkInput* input = freshInput();
-    for (const KeyEvent& e : c.events) input->OnKeyEvent(e.glfwKey, e.action);
+    for (const KeyEvent& e : c.events) input->OnHostKeyEvent(e.key, e.action);
     EXPECT_EQ(drainChars(input), c.queued) << c.name;
     EXPECT_EQ(input->KeyHitCount(c.hostKey), c.hits) << c.name;
   }
 }
 
-TEST(Input, UntranslatedKeysAndUnknownActionsAreIgnored) {
+TEST(Input, UnreportedKeysAndUnknownActionsAreIgnored) {
   struct Case {
     const char* name;
     KeyEvent event;
   };
   static const Case kCases[] = {
-      {"keypad equals", {GLFW_KEY_KP_EQUAL, GLFW_PRESS}},
-      {"left alt", {GLFW_KEY_LEFT_ALT, GLFW_PRESS}},
-      {"F13", {GLFW_KEY_F13, GLFW_PRESS}},
-      {"unknown key", {GLFW_KEY_UNKNOWN, GLFW_PRESS}},
-      {"action 7 on delete", {GLFW_KEY_DELETE, 7}},
+      // A platform hands over 0 for a key the host does not report (keypad equals, alt, F13).
+      {"key the host does not report", {0, kInputPress}},
+      {"negative key", {-1, kInputPress}},
+      {"past the last key", {kInputKeyCount, kInputPress}},
+      {"action 7 on delete", {kKeyDelete, 7}},
   };
   for (const Case& c : kCases) {
     gxtkInput* input = freshInput();
-    input->OnKeyEvent(c.event.glfwKey, c.event.action);
+    input->OnHostKeyEvent(c.event.key, c.event.action);
     int downKeys = 0;
     for (int key = 0; key < kInputKeyCount; ++key) downKeys += input->keyStates[key] != 0;
     EXPECT_EQ(downKeys, 0) << c.name;
@@ -178,18 +185,18 @@ TEST(Input, CharactersQueueInOrderAndThe33rdIsDropped) {
   std::vector<int> typed;
   for (int i = 0; i < kInputCharQueueSize + 1; ++i) {
     typed.push_back(0x41 + i);
-    input->OnCharEvent(0x41 + i, GLFW_PRESS);
+    input->OnCharEvent(0x41 + i, kInputPress);
   }
   typed.pop_back();
   EXPECT_EQ(drainChars(input), typed);
   input->EndUpdate();
-  input->OnCharEvent(0x263A, GLFW_PRESS);  // after the update the queue starts empty again
+  input->OnCharEvent(0x263A, kInputPress);  // after the update the queue starts empty again
   EXPECT_EQ(drainChars(input), std::vector<int>{0x263A});
 }
 
 TEST(Input, CharacterReleaseQueuesNothing) {
   gxtkInput* input = freshInput();
-  input->OnCharEvent('x', GLFW_RELEASE);
+  input->OnCharEvent('x', kInputRelease);
   EXPECT_EQ(input->NextChar(), 0);
 }
 
@@ -198,10 +205,11 @@ TEST(Input, CharacterReleaseQueuesNothing) {
 
 TEST(Input, MouseButtonsAndKeyRange) {
   gxtkInput* input = freshInput();
-  input->OnMouseButtonEvent(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-  input->OnMouseButtonEvent(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS);
-  input->OnMouseButtonEvent(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_RELEASE);
-  input->OnMouseButtonEvent(GLFW_MOUSE_BUTTON_4, GLFW_PRESS);
+  input->OnHostMouseButtonEvent(kMouseLeft, kInputPress);
+  input->OnHostMouseButtonEvent(kMouseMiddle, kInputPress);
+  input->OnHostMouseButtonEvent(kMouseMiddle, kInputRelease);
+  input->OnHostMouseButtonEvent(4, kInputPress);
+  input->OnHostMouseButtonEvent(0, kInputPress);
   input->keyStates[0] = kInputDownBit | 1;  // key 0 must never be read, whatever it holds
 
   struct Case {
@@ -223,85 +231,6 @@ TEST(Input, MouseButtonsAndKeyRange) {
   for (const Case& c : kCases) {
     EXPECT_EQ(input->IsKeyDown(c.key), c.down) << c.name;
     EXPECT_EQ(input->KeyHitCount(c.key), c.hits) << c.name;
-  }
-}
-
-// -----------------------------------------------------------------------------------------------
-// Key translation
-
-TEST(Input, TranslateKeyMapsGlfw3CodesToHostNumbers) {
-  struct Case {
-    const char* name;
-    int glfwKey;
-    int host;
-  };
-  static const Case kCases[] = {
-      // Printable keys
-      {"space", GLFW_KEY_SPACE, 32},
-      {"digit 0", GLFW_KEY_0, 48},
-      {"digit 9", GLFW_KEY_9, 57},
-      {"letter A", GLFW_KEY_A, 65},
-      {"letter Z", GLFW_KEY_Z, 90},
-      {"apostrophe is the quote key", GLFW_KEY_APOSTROPHE, 222},
-      {"comma", GLFW_KEY_COMMA, 188},
-      {"minus", GLFW_KEY_MINUS, 189},
-      {"period", GLFW_KEY_PERIOD, 190},
-      {"slash", GLFW_KEY_SLASH, 191},
-      {"semicolon", GLFW_KEY_SEMICOLON, 186},
-      {"equal", GLFW_KEY_EQUAL, 187},
-      {"left bracket", GLFW_KEY_LEFT_BRACKET, 219},
-      {"backslash", GLFW_KEY_BACKSLASH, 220},
-      {"right bracket", GLFW_KEY_RIGHT_BRACKET, 221},
-      {"grave accent is the tilde key", GLFW_KEY_GRAVE_ACCENT, 192},
-      // Function and editing keys
-      {"escape", GLFW_KEY_ESCAPE, 27},
-      {"F1", GLFW_KEY_F1, 112},
-      {"F12", GLFW_KEY_F12, 123},
-      {"up", GLFW_KEY_UP, 38},
-      {"down", GLFW_KEY_DOWN, 40},
-      {"left", GLFW_KEY_LEFT, 37},
-      {"right", GLFW_KEY_RIGHT, 39},
-      {"left shift", GLFW_KEY_LEFT_SHIFT, 160},
-      {"right shift", GLFW_KEY_RIGHT_SHIFT, 161},
-      {"left control", GLFW_KEY_LEFT_CONTROL, 162},
-      {"right control", GLFW_KEY_RIGHT_CONTROL, 163},
-      {"tab", GLFW_KEY_TAB, 9},
-      {"enter", GLFW_KEY_ENTER, 13},
-      {"backspace", GLFW_KEY_BACKSPACE, 8},
-      {"insert", GLFW_KEY_INSERT, 45},
-      {"delete", GLFW_KEY_DELETE, 46},
-      {"page up", GLFW_KEY_PAGE_UP, 33},
-      {"page down", GLFW_KEY_PAGE_DOWN, 34},
-      {"home", GLFW_KEY_HOME, 36},
-      {"end", GLFW_KEY_END, 35},
-      // The keypad, in the Windows numbering; its Enter is the Enter key's number.
-      {"keypad 0", GLFW_KEY_KP_0, 96},
-      {"keypad 9", GLFW_KEY_KP_9, 105},
-      {"keypad multiply", GLFW_KEY_KP_MULTIPLY, 106},
-      {"keypad add", GLFW_KEY_KP_ADD, 107},
-      {"keypad subtract", GLFW_KEY_KP_SUBTRACT, 109},
-      {"keypad decimal", GLFW_KEY_KP_DECIMAL, 110},
-      {"keypad divide", GLFW_KEY_KP_DIVIDE, 111},
-      {"keypad enter", GLFW_KEY_KP_ENTER, 13},
-      // Keys the host does not report
-      {"F13", GLFW_KEY_F13, 0},
-      {"F25", GLFW_KEY_F25, 0},
-      {"left alt", GLFW_KEY_LEFT_ALT, 0},
-      {"right super", GLFW_KEY_RIGHT_SUPER, 0},
-      {"keypad equals", GLFW_KEY_KP_EQUAL, 0},
-      {"num lock", GLFW_KEY_NUM_LOCK, 0},
-      {"caps lock", GLFW_KEY_CAPS_LOCK, 0},
-      {"pause", GLFW_KEY_PAUSE, 0},
-      {"menu", GLFW_KEY_MENU, 0},
-      // GLFW 3 numbers these 161 and 162, the host numbers of right shift and left control.
-      {"world 1 is not right shift", GLFW_KEY_WORLD_1, 0},
-      {"world 2 is not left control", GLFW_KEY_WORLD_2, 0},
-      {"unknown", GLFW_KEY_UNKNOWN, 0},
-      {"lower-case a is no key code", 'a', 0},
-      {"double quote is no key code", '"', 0},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(gxtkInput::TranslateKey(c.glfwKey), c.host) << c.name;
   }
 }
 
@@ -372,7 +301,7 @@ TEST(Input, BeginUpdateAppliesAxisFixUps) {
 TEST(Input, BeginUpdatePressesAndReleasesJoystickButtons) {
   ScriptedPlatform platform;
   gxtkInput* input = freshInput();
-  platform.joystickButtons = {GLFW_PRESS, GLFW_RELEASE, GLFW_PRESS};
+  platform.joystickButtons = {kInputPress, kInputRelease, kInputPress};
   input->BeginUpdate();
   EXPECT_EQ(input->IsKeyDown(256), 1);
   EXPECT_EQ(input->IsKeyDown(257), 0);
@@ -380,14 +309,14 @@ TEST(Input, BeginUpdatePressesAndReleasesJoystickButtons) {
   EXPECT_EQ(input->KeyHitCount(258), 1);
   input->EndUpdate();
 
-  platform.joystickButtons = {GLFW_RELEASE, GLFW_RELEASE, GLFW_PRESS};
+  platform.joystickButtons = {kInputRelease, kInputRelease, kInputPress};
   input->BeginUpdate();
   EXPECT_EQ(input->IsKeyDown(256), 0);
   EXPECT_EQ(input->IsKeyDown(258), 1);
   EXPECT_EQ(input->KeyHitCount(258), 0);  // still held: no new hit
 
   // Buttons past the 32nd are not read: 40 reported, key 288 (button 32) stays up.
-  platform.joystickButtons.assign(40, GLFW_PRESS);
+  platform.joystickButtons.assign(40, kInputPress);
   input->BeginUpdate();
   EXPECT_EQ(input->IsKeyDown(287), 1);
   EXPECT_EQ(input->IsKeyDown(288), 0);

@@ -1,6 +1,8 @@
-// The key table: the web's translation of the browser's key names, and the columns every
-// translation relies on being one to one.
+// The key table: the web's translation of the browser's key names and mouse buttons, and the
+// columns every translation relies on being one to one.
 #include "host/key_table.h"
+
+#include "host/web/browser_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +66,19 @@ TEST(KeyTable, BrowserCodesTranslateToTheDesktopsHostNumbers) {
   EXPECT_EQ(HostKeyForBrowserCode(nullptr), 0);
 }
 
-// The desktop's GLFW keys of the keypad reach the same host numbers as the browser's codes.
-TEST(KeyTable, KeypadGlfwKeysTranslateToTheWindowsNumbers) {
+// MouseEvent.button numbers left 0, middle 1, right 2; the host 1 left, 2 right, 3 middle.
+TEST(KeyTable, BrowserMouseButtonsTranslateToHostButtons) {
   struct Case {
-    int glfwKey;
-    int host;
+    int browserButton;
+    int host;  // 0: not reported
   };
   static const Case kCases[] = {
-      {320, 96},   // GLFW_KEY_KP_0
-      {329, 105},  // GLFW_KEY_KP_9
-      {330, 110},  // GLFW_KEY_KP_DECIMAL
-      {331, 111},  // GLFW_KEY_KP_DIVIDE
-      {332, 106},  // GLFW_KEY_KP_MULTIPLY
-      {333, 109},  // GLFW_KEY_KP_SUBTRACT
-      {334, 107},  // GLFW_KEY_KP_ADD
-      {335, 13},   // GLFW_KEY_KP_ENTER: the Enter key's number
-      {336, 0},    // GLFW_KEY_KP_EQUAL: no Windows key of its own
+      {0, 1}, {1, 3}, {2, 2},
+      // The back and forward buttons, and numbers no browser gives.
+      {3, 0}, {4, 0}, {-1, 0},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(HostKeyForGlfwKey(c.glfwKey), c.host) << c.glfwKey;
+    EXPECT_EQ(HostMouseButtonForBrowserButton(c.browserButton), c.host) << c.browserButton;
   }
 }
 

@@ -13,7 +13,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kKeyR = 82;  // the host number of the R key
 
 constexpr double kPeriod60 = 1.0 / 60;
 
@@ -260,7 +261,7 @@ TEST_F(MainLoop, HitsAndCharactersReachOnlyTheFirstUpdateOfAPass) {
     seen.push_back({app->input->KeyHitCount(82), app->input->IsKeyDown(82), app->input->NextChar()});
     platform.now += 6 * kPeriod60;
   };
-  platform.QueueKey(0.001, GLFW_KEY_R, GLFW_PRESS);
+  platform.QueueKey(0.001, kKeyR, kInputPress);
   platform.QueueChar(0.001, 'r');
   platform.closeAfterSwaps = 2;
   Run();
@@ -282,8 +283,8 @@ TEST_F(MainLoop, RateZeroRendersPerEventAndHitsAccumulate) {
   std::vector<int> hitsAtRender;
   app->onRender = [&] { hitsAtRender.push_back(app->input->KeyHitCount(82)); };
   for (double t : {1.0, 2.0, 3.0}) {
-    platform.QueueKey(t, GLFW_KEY_R, GLFW_PRESS);
-    platform.QueueKey(t, GLFW_KEY_R, GLFW_RELEASE);
+    platform.QueueKey(t, kKeyR, kInputPress);
+    platform.QueueKey(t, kKeyR, kInputRelease);
   }
   platform.ScheduleWindow(4.0, false, true);
   Run();

@@ -1,6 +1,6 @@
 // Call stack of a runtime error: what RaiseError and a converted fault capture, and the lines
 // written from it.
-#include "host/stack_trace.h"
+#include "host/platform.h"
 
 #include "host/fault_guard.h"
 #include "runtime/runtime_error.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kGlfwPress = 1;  // GLFW_PRESS: the action every character event carries
+constexpr int kCharAction = kInputPress;  // the action every character event carries
 }  // namespace
 
 ScriptedPlatform::ScriptedPlatform() : previous_(hostPlatform) { hostPlatform = this; }
@@ -28,12 +28,12 @@ void ScriptedPlatform::ScheduleWindow(double at, bool isOpen, bool isActive) {
   windowChanges_.insert(later, change);
 }
 
-void ScriptedPlatform::QueueKey(double at, int glfwKey, int action) {
-  events_.push_back({at, EventKind::Key, glfwKey, action});
+void ScriptedPlatform::QueueKey(double at, int key, int action) {
+  events_.push_back({at, EventKind::Key, key, action});
 }
 
 void ScriptedPlatform::QueueChar(double at, int codepoint) {
-  events_.push_back({at, EventKind::Char, codepoint, kGlfwPress});
+  events_.push_back({at, EventKind::Char, codepoint, kCharAction});
 }
 
 void ScriptedPlatform::QueueMouseButton(double at, int button, int action) {
@@ -66,9 +66,9 @@ void ScriptedPlatform::deliverDueEvents() {
   if (input == nullptr) return;
   for (const QueuedEvent& e : due) {
     switch (e.kind) {
-      case EventKind::Key: input->OnKeyEvent(e.code, e.action); break;
+      case EventKind::Key: input->OnHostKeyEvent(e.code, e.action); break;
       case EventKind::Char: input->OnCharEvent(e.code, e.action); break;
-      case EventKind::MouseButton: input->OnMouseButtonEvent(e.code, e.action); break;
+      case EventKind::MouseButton: input->OnHostMouseButtonEvent(e.code, e.action); break;
     }
   }
 }

@@ -6,8 +6,8 @@
 //   ScriptedPlatform platform;                // installs itself as hostPlatform; the destructor
 //                                             // puts the previous platform back
 //   platform.ScheduleWindow(1.0, false, true);   // at t = 1 s the window closes
-//   platform.QueueKey(0.5, GLFW_KEY_LEFT, GLFW_PRESS);     // delivered by the first poll at
-//   platform.QueueKey(0.7, GLFW_KEY_LEFT, GLFW_RELEASE);   //   or after that time
+//   platform.QueueKey(0.5, kKeyLeft, kInputPress);     // delivered by the first poll at
+//   platform.QueueKey(0.7, kKeyLeft, kInputRelease);   //   or after that time
 //   (new MyApp)->CreateAppDevice();           // with a recording GL table for the graphics device
 //   hostApp->Run();                           // returns when the schedule closes the window
 //   EXPECT_EQ(platform.swapCount, 61);
@@ -26,8 +26,9 @@
 //
 // Events. Queued key, character and mouse-button events are delivered in queue order, each by the
 // first PollEvents or WaitEvents whose clock has reached the event's time, through the same input
-// callbacks the real window calls: hostApp->input->OnKeyEvent(glfwKey, action) (GLFW 3 key codes
-// and actions), OnCharEvent(codepoint, GLFW_PRESS), OnMouseButtonEvent(button, action). As with the
+// callbacks the real window calls, in host numbers (host/key_table.h) and kInput actions:
+// hostApp->input->OnHostKeyEvent(key, action), OnCharEvent(codepoint, kInputPress),
+// OnHostMouseButtonEvent(button, action) with buttons 1 left, 2 right, 3 middle. As with the
 // real window, events reach the input device only once InstallCallbacks has run (Run does it first)
 // and only when hostApp exists; undeliverable events are dropped. After the queue, `onPoll` (if
 // set) runs inside every PollEvents and WaitEvents: the place for test code that must run between
@@ -39,18 +40,19 @@
 //
 // Mouse and joystick. MousePosition answers (mouseX, mouseY) while `hasMouse` and the window is
 // open, else false with (0, 0). JoystickAxes and JoystickButtons copy from `joystickAxes` and
-// `joystickButtons` and answer their sizes (empty: no joystick); button values are GLFW_PRESS (1)
-// or GLFW_RELEASE (0).
+// `joystickButtons` and answer their sizes (empty: no joystick); button values are kInputPress (1)
+// or kInputRelease (0).
 //
 // Counters: timeCalls, sleepCount (with sleptSeconds), pollCount, waitCount, swapCount,
 // installCount, openChecks. `journal` receives "sleep", "poll", "wait" and "swap" in call order;
 // tests may append their own entries (Note) to see the interleaving with application events.
 //
-// Not modelled: key repeat timing (queue GLFW_REPEAT events yourself), cursor movement between
+// Not modelled: key repeat timing (queue kInputRepeat events yourself), cursor movement between
 // polls, several windows, real waiting of any kind.
 #pragma once
 
-#include "host/host_platform.h"
+#include "host/input.h"
+#include "host/platform.h"
 
 #include <functional>
 #include <string>
@@ -65,7 +67,7 @@ class ScriptedPlatform : public HostPlatform {
 
   // Script set-up.
   void ScheduleWindow(double at, bool open, bool active);
-  void QueueKey(double at, int glfwKey, int action);
+  void QueueKey(double at, int key, int action);
   void QueueChar(double at, int codepoint);
   void QueueMouseButton(double at, int button, int action);
   void Note(const std::string& entry) { journal.push_back(entry); }
@@ -124,7 +126,7 @@ class ScriptedPlatform : public HostPlatform {
     double at;
     EventKind kind;
     int code;    // GLFW key, code point or mouse button
-    int action;  // GLFW_PRESS, GLFW_RELEASE or GLFW_REPEAT
+    int action;  // kInputPress, kInputRelease or kInputRepeat
   };
   struct WindowChange {
     double at;

@@ -2,7 +2,7 @@
 // window's events (a resize, pointer motion) once the event poll has run.
 #include "host/desktop/glfw_platform.h"
 
-#include "host/host_platform.h"
+#include "host/platform.h"
 #include "tests/support/test_window.h"
 
 #include <GLFW/glfw3.h>
