@@ -3,6 +3,7 @@
 #include "framework/audio.h"
 
 #include "framework/app_device_check.h"
+#include "host/audio.h"
 #include "runtime/framework_roots.h"
 #include "runtime/runtime_error.h"
 
