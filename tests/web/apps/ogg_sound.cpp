@@ -8,6 +8,7 @@
 #include "framework/app.h"
 #include "framework/audio.h"
 #include "framework/graphics_context.h"
+#include "host/audio.h"
 #include "runtime/framework_roots.h"
 
 #include <cstdio>
