@@ -2,6 +2,7 @@
 // loads as null and plays nothing, sounds keep to channels 0 to 31, and music has its own channel.
 #include "framework/audio.h"
 
+#include "host/audio.h"
 #include "host/program_entry.h"
 #include "runtime/framework_roots.h"
 #include "tests/framework/drawing_fixture.h"
