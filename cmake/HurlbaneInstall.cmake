@@ -3,7 +3,9 @@
 #
 #   lib/libhurlbane.a, lib/libhurlbane_main.a   Hurlbane::engine, Hurlbane::main
 #   lib/libhurlbane_check.a                     the checked engine: Debug builds of applications
-#   include/hurlbane/{runtime,host,framework}/  headers, included as "framework/app.h"
+#   include/hurlbane/hurlbane.h                 the umbrella header, <hurlbane/hurlbane.h>
+#   include/hurlbane/{framework,runtime,host}/  the public headers (HURLBANE_PUBLIC_HEADERS),
+#                                               each also included alone as "framework/app.h"
 #   lib/cmake/Hurlbane/                         find_package(Hurlbane), hurlbane_add_app
 #   lib/pkgconfig/hurlbane.pc                   pkg-config hurlbane
 #   lib/pkgconfig/hurlbane-check.pc             pkg-config hurlbane-check (the checked engine)
@@ -48,11 +50,59 @@ else()
   install(TARGETS hurlbane_engine_checked
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 endif()
-foreach(layer runtime host framework)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/
-    DESTINATION ${HURLBANE_INSTALL_INCLUDEDIR}/${layer}
-    COMPONENT development FILES_MATCHING PATTERN "*.h")
+# The public headers: the API an application is written against, and nothing else of the engine.
+# Each keeps its path from the tree's root under include/hurlbane/, so that the includes between
+# them resolve as in this tree; the umbrella include/hurlbane/hurlbane.h includes the framework and
+# runtime ones. scripts/test_package compares what is installed with this list, and builds the
+# examples and the guide's code against it alone.
+set(HURLBANE_PUBLIC_HEADERS
+  # The framework: the application and its entry, its window, drawing, text, fonts, images, input,
+  # sound, lists and files. installed_engine.h is a part of app.h (the pkg-config build's font).
+  framework/app.h
+  framework/app_files.h
+  framework/app_quit.h
+  framework/app_window.h
+  framework/array_list.h
+  framework/audio.h
+  framework/font.h
+  framework/graphics_context.h
+  framework/image.h
+  framework/input.h
+  framework/installed_engine.h
+  framework/keys.h
+  framework/list.h
+  framework/shapes.h
+  framework/text.h
+  # The runtime's values and collected-object rules: String, Array, Object and gc_ptr with
+  # mark_children, the random generator, runtime errors. memory.h is a part of array.h, and
+  # collector_check.h of collector.h in checked builds.
+  runtime/array.h
+  runtime/collector.h
+  runtime/collector_check.h
+  runtime/memory.h
+  runtime/object.h
+  runtime/random.h
+  runtime/runtime_error.h
+  runtime/string.h
+  # The host's few headers that the API itself needs, each for one reason:
+  #   app_window.h  the window an application's build states: hurlbane_add_app's generated source
+  #                 calls SetAppWindow, and program entry reads appWindow
+  #   key_table.h   the one key table, from which framework/keys.h names the keys
+  #   sample.h      gxtkSample, which applications hold in fields as qv_audio_Sound
+  host/app_window.h
+  host/key_table.h
+  host/sample.h)
+foreach(header ${HURLBANE_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${HURLBANE_INSTALL_INCLUDEDIR}/${folder} COMPONENT development)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/include/hurlbane/hurlbane.h
+  DESTINATION ${HURLBANE_INSTALL_INCLUDEDIR} COMPONENT development)
+# The list as scripts/test_package reads it, one path under include/hurlbane/ a line.
+list(JOIN HURLBANE_PUBLIC_HEADERS "\n" public_header_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/hurlbane_public_headers.txt
+  CONTENT "hurlbane.h\n${public_header_lines}\n" @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${HURLBANE_DEFAULT_FONT_NAME}
   DESTINATION ${HURLBANE_INSTALL_DATADIR} COMPONENT development)
 

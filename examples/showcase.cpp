@@ -7,19 +7,8 @@
 // examples/make_showcase_assets.py), and data/DejaVuSans.ttf, which the build stages from the
 // system's fonts-dejavu-core with its licence beside it. Missing assets are skipped: a missing
 // strip or font draws nothing, missing sounds stay silent. With SHOWCASE_FRAMES=N in the
-// environment the program closes its own window after N rendered frames.
-#include "framework/app.h"
-#include "framework/font.h"
-#include "framework/framework_roots.h"
-#include "framework/graphics_context.h"
-#include "framework/image.h"
-#include "framework/keys.h"
-#include "framework/text.h"
-#include "host/audio.h"
-#include "host/input.h"
-#include "host/platform.h"
-#include "host/program_entry.h"
-#include "runtime/string.h"
+// environment the program quits (qv_app_Quit) after N rendered frames.
+#include <hurlbane/hurlbane.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,7 +19,6 @@ namespace {
 constexpr int kUpdateRate = 60;
 constexpr int kKeyMusic = kKeyM;
 constexpr int kSoundChannel = 0;
-constexpr int kLoopFlag = 1;
 
 constexpr int kStripFrames = 4;
 constexpr int kUpdatesPerFrame = 8;  // the strip shows a new frame every 8 updates
@@ -88,25 +76,25 @@ class qv_showcase_Showcase : public qv_app_App {
     qv_app_SetUpdateRate(kUpdateRate);
     strip = qv_graphics_LoadImage(String::FromChars("showcase_strip.png"), kStripFrames,
                                   qv_graphics_Image::CenterHandle);
-    blip = audioDevice->LoadSample(String::FromChars("showcase_blip.wav"));
+    blip = qv_audio_LoadSound(String::FromChars("showcase_blip.wav"));
     font = qv_graphics_LoadFont(String::FromChars("DejaVuSans.ttf"), kFontPixels);
     // Count this run, then read the count back from the file: what is shown is what was saved.
-    int runs = parseCount(appDevice->LoadState());
+    int runs = parseCount(qv_app_LoadState());
     if (runs < kMaxRuns) runs += 1;
-    appDevice->SaveState(formatted("%d", runs));
-    savedRuns = parseCount(appDevice->LoadState());
+    qv_app_SaveState(formatted("%d", runs));
+    savedRuns = parseCount(qv_app_LoadState());
     return 0;
   }
 
   int OnUpdate() override {
-    if (inputDevice->KeyHitCount(kKeySpace) > 0 && blip != nullptr) {
-      audioDevice->PlaySample(blip, kSoundChannel, 0);
+    if (qv_input_KeyHit(kKeySpace) > 0 && blip != nullptr) {
+      qv_audio_PlaySound(blip, kSoundChannel, 0);
     }
-    if (inputDevice->KeyHitCount(kKeyMusic) > 0) {
-      if (audioDevice->MusicState() == 0) {
-        musicMissing = audioDevice->PlayMusic(String::FromChars("showcase_music.wav"), kLoopFlag) < 0;
+    if (qv_input_KeyHit(kKeyMusic) > 0) {
+      if (qv_audio_MusicState() == kAudioStopped) {
+        musicMissing = qv_audio_PlayMusic(String::FromChars("showcase_music.wav"), kAudioLoop) < 0;
       } else {
-        audioDevice->StopMusic();
+        qv_audio_StopMusic();
       }
     }
     updates += 1;
@@ -118,12 +106,12 @@ class qv_showcase_Showcase : public qv_app_App {
     if (strip != nullptr) DrawSpinners();
     DrawInfo();
     frames += 1;
-    if (frameLimit > 0 && frames >= frameLimit) RequestWindowClose();
+    if (frameLimit > 0 && frames >= frameLimit) qv_app_Quit();
     return 0;
   }
 
   gc_ptr<qv_graphics_Image> strip;  // null when the file is missing
-  gc_ptr<gxtkSample> blip;          // null when the file is missing
+  gc_ptr<qv_audio_Sound> blip;          // null when the file is missing
   gc_ptr<qv_graphics_Font> font;    // null when the file is missing
   int savedRuns = 0;
   int updates = 0;
@@ -152,14 +140,14 @@ class qv_showcase_Showcase : public qv_app_App {
 
   void DrawInfo() {
     qv_graphics_SetColor(255, 255, 255);
-    int mouseX = static_cast<int>(inputDevice->MouseX());
-    int mouseY = static_cast<int>(inputDevice->MouseY());
+    int mouseX = static_cast<int>(qv_input_MouseX());
+    int mouseY = static_cast<int>(qv_input_MouseY());
     qv_graphics_DrawText(formatted("MOUSE %d, %d", mouseX, mouseY), kTextLeft, kTextLeft, 0, 0);
     qv_graphics_DrawText(formatted("RUNS %d", savedRuns), kTextLeft, kTextLeft + kLineHeight, 0, 0);
     qv_graphics_DrawText(String::FromChars("SPACE: SOUND   M: MUSIC ON/OFF"), kTextLeft,
                          kTextLeft + 2 * kLineHeight, 0, 0);
     const char* music = musicMissing ? "MUSIC: FILE MISSING"
-                        : audioDevice->MusicState() == 1 ? "MUSIC: PLAYING"
+                        : qv_audio_MusicState() == kAudioPlaying ? "MUSIC: PLAYING"
                                                          : "MUSIC: OFF";
     qv_graphics_DrawText(String::FromChars(music), kTextLeft, kTextLeft + 3 * kLineHeight, 0, 0);
     qv_graphics_SetColor(255, 220, 120);

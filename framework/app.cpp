@@ -1,6 +1,7 @@
 // qv_app_App and qv_app_AppDevice: the application's event hooks, the device that forwards the
 // host's events to them, the creation of the framework roots, and the forwarding functions.
 #include "framework/app.h"
+#include "framework/app_device.h"
 
 #include "framework/app_device_check.h"
 #include "framework/framework_roots.h"

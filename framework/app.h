@@ -1,5 +1,6 @@
-// qv_app_App, the application base class with its event hooks, and qv_app_AppDevice, the host
-// application that forwards the host's events to one application; plus the forwarding functions.
+// qv_app_App, the application base class with its event hooks; the application's entry, AppMain;
+// and the forwarding functions. The device that forwards the host's events to the application is
+// the framework's own (framework/app_device.h).
 //
 // Use:
 //   class MyGame : public qv_app_App {
@@ -10,7 +11,6 @@
 #pragma once
 
 #include "framework/installed_engine.h"
-#include "host/app.h"
 #include "runtime/object.h"
 
 class qv_app_App : public Object {
@@ -27,20 +27,9 @@ class qv_app_App : public Object {
   qv_app_App* CreateAppDevice();
 };
 
-class qv_app_AppDevice : public gxtkApp {
- public:
-  qv_app_AppDevice();
-  void mark_children() override;
-
-  int OnCreate() override;
-  int OnSuspend() override;
-  int OnResume() override;
-  int OnUpdate() override;
-  int OnRender() override;
-  int OnSecondaryRender() override;
-
-  gc_ptr<qv_app_App> app;  // receives the events; null only while the device is being made
-};
+// The application's entry, defined once by each program: creates the application and its app
+// device. Runs after the window has opened and the framework globals were reset; returns 0.
+int AppMain();
 
 int qv_app_SetUpdateRate(int hertz);
 int qv_app_ElapsedMillis();

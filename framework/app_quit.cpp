@@ -3,6 +3,7 @@
 #include "framework/app_quit.h"
 
 #include "framework/app.h"
+#include "framework/app_device.h"
 #include "framework/app_device_check.h"
 #include "framework/framework_roots.h"
 #include "host/platform.h"

@@ -4,6 +4,7 @@
 
 #include "framework/app_device_check.h"
 #include "framework/framework_roots.h"
+#include "host/audio.h"
 #include "runtime/runtime_error.h"
 
 #include <cstdio>

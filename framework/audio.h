@@ -15,7 +15,7 @@
 // device exists. Sound pauses by itself while the window is inactive.
 #pragma once
 
-#include "host/audio.h"
+#include "host/sample.h"
 #include "runtime/string.h"
 
 // A loaded sound: the host's sample, under the framework's name.

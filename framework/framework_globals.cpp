@@ -3,6 +3,7 @@
 #include "framework/framework_roots.h"
 
 #include "framework/app.h"
+#include "framework/app_device.h"
 #include "framework/graphics_context.h"
 #include "host/audio.h"
 #include "host/graphics_device.h"

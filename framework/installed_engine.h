@@ -10,7 +10,9 @@
 #pragma once
 
 #ifdef HURLBANE_PKG_CONFIG
-#include "host/data_folder.h"
+// Defined by the host (host/data_folder.h, which declares it too): declared here so that an
+// application needs none of the host's headers.
+bool SetEngineDataFolderFromHeader(const char* headerPath);
 
 // Set before main runs (the window and the font are loaded later), once in each file that
 // includes this, always to the same folder. Not an inline variable: GCC emits no initialiser for

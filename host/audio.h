@@ -20,22 +20,12 @@
 #pragma once
 
 #include "host/music_stream.h"
+#include "host/sample.h"
 #include "runtime/object.h"
 #include "runtime/string.h"
 
 #include <cstdint>
 #include <vector>
-
-class gxtkSample : public gxtkObject {
- public:
-  explicit gxtkSample(uint32_t buffer);
-  ~gxtkSample() override;
-
-  // Queues the buffer for deletion and forgets it; a second Discard does nothing.
-  virtual int Discard();
-
-  uint32_t buffer;  // OpenAL buffer name; 0 once discarded
-};
 
 constexpr int kAudioChannelCount = 33;
 constexpr int kAudioMusicChannel = 32;

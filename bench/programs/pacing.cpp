@@ -6,6 +6,7 @@
 // Run on the virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_DRIVERS=null build/pacing
 #include "framework/app.h"
+#include "framework/app_device.h"
 #include "framework/framework_roots.h"
 #include "host/platform.h"
 #include "host/program_entry.h"

@@ -2,6 +2,7 @@
 // recording OpenGL: the roots CreateAppDevice fills, event forwarding, renderDevice around the
 // render hooks, the default font before OnCreate, and the forwarding functions.
 #include "framework/app.h"
+#include "framework/app_device.h"
 
 #include "framework/framework_roots.h"
 #include "framework/graphics_context.h"

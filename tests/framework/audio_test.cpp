@@ -3,6 +3,7 @@
 #include "framework/audio.h"
 
 #include "framework/framework_roots.h"
+#include "host/audio.h"
 #include "host/program_entry.h"
 #include "tests/framework/drawing_fixture.h"
 #include "tests/host/audio_test_support.h"

@@ -1,6 +1,7 @@
 // The game played through the real framework: the app device, the drawing context and the real
 // graphics device, with the window system replaced by the scripted platform (clock and keys) and
 // OpenGL by the recording fake, which shows what each frame drew.
+#include "framework/app_device.h"
 #include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/list.h"

@@ -2,13 +2,18 @@
 # compile the examples a document shows. Run as a script or include it after setting the inputs:
 #   cmake -DMARKDOWN=docs/GUIDE.md -DOUTPUT_DIR=build/guide -DPRELUDE=tests/guide/guide_prelude.h
 #         -P tests/guide/extract_cpp_blocks.cmake
-# OUTPUT_DIR receives block_01.cpp, block_02.cpp, ... (numbered in document order) and
-# blocks.cmake, which sets GUIDE_BLOCK_SOURCES to their paths. A file is rewritten only when its
-# text changes, and files of blocks that no longer exist are removed.
+# OUTPUT_DIR receives block_01.cpp, block_02.cpp, ... (numbered in document order),
+# blocks.cmake, which sets GUIDE_BLOCK_SOURCES to their paths, and public_blocks.txt, the names of
+# the blocks that need nothing but the installed headers, one a line (scripts/test_package
+# compiles those against an installed engine). A file is rewritten only when its text changes,
+# and files of blocks that no longer exist are removed.
 #
 # A block is a whole translation unit unless the line right before its fence marks it:
 #   <!-- fragment: declarations -->   the prelude header is included first
 #   <!-- fragment: statements -->     the prelude is included and the block becomes a function body
+# A whole unit marked
+#   <!-- needs: the repository's test support -->
+# includes files of this repository's tests (tests/support/), and is left out of public_blocks.txt.
 # (the markers are HTML comments, invisible when the document is shown). A fence that is never
 # closed, or a count of blocks that differs from the count of ```cpp fences, stops the build.
 
@@ -24,6 +29,7 @@ set(kOpenFence "```cpp\n")
 set(kCloseFence "\n```")
 set(kDeclarationsMark "<!-- fragment: declarations -->\n")
 set(kStatementsMark "<!-- fragment: statements -->\n")
+set(kTestSupportMark "<!-- needs: the repository's test support -->\n")
 
 file(READ "${MARKDOWN}" text)
 file(MAKE_DIRECTORY "${OUTPUT_DIR}")
@@ -34,6 +40,7 @@ string(REGEX MATCHALL "(^|\n)```cpp\n" fences "${text}")
 list(LENGTH fences fenceCount)
 
 set(sources "")
+set(publicNames "")
 set(count 0)
 set(rest "${text}")
 while(TRUE)
@@ -63,11 +70,17 @@ while(TRUE)
       "// Example ${count} of ${markdownPath}, extracted for compiling; edit the document.\n")
   string(FIND "${before}" "${kDeclarationsMark}" declarations REVERSE)
   string(FIND "${before}" "${kStatementsMark}" statements REVERSE)
+  string(FIND "${before}" "${kTestSupportMark}" testSupport REVERSE)
   string(LENGTH "${before}" beforeLength)
   string(LENGTH "${kDeclarationsMark}" declarationsLength)
   string(LENGTH "${kStatementsMark}" statementsLength)
   math(EXPR declarationsEnd "${declarations} + ${declarationsLength}")
   math(EXPR statementsEnd "${statements} + ${statementsLength}")
+  string(LENGTH "${kTestSupportMark}" testSupportLength)
+  math(EXPR testSupportEnd "${testSupport} + ${testSupportLength}")
+  if(testSupport EQUAL -1 OR NOT testSupportEnd EQUAL beforeLength)
+    string(APPEND publicNames "${name}\n")
+  endif()
   if(NOT declarations EQUAL -1 AND declarationsEnd EQUAL beforeLength)
     set(body "${header}#include \"${PRELUDE}\"\n\n${code}\n")
   elseif(NOT statements EQUAL -1 AND statementsEnd EQUAL beforeLength)
@@ -98,3 +111,4 @@ foreach(old ${existing})
   endif()
 endforeach()
 file(WRITE "${OUTPUT_DIR}/blocks.cmake" "set(GUIDE_BLOCK_SOURCES \"${sources}\")\n")
+file(WRITE "${OUTPUT_DIR}/public_blocks.txt" "${publicNames}")

@@ -1,6 +1,7 @@
 # Checks extract_cpp_blocks.cmake on small documents: each block lands in its own file with its
 # text intact (semicolons, backslashes and blank lines included), the fragment marks add the
-# prelude or wrap the block in a function, a vanished block's file goes, and an unclosed fence or
+# prelude or wrap the block in a function, the test-support mark keeps a block off the public
+# list, a vanished block's file goes, and an unclosed fence or
 # a document with no block stops the extraction.
 #   cmake -DWORK_DIR=<empty folder> -P tests/guide/extractor_test.cmake
 cmake_policy(VERSION 3.25)
@@ -46,6 +47,15 @@ expect_file(block_02.cpp "${header2}#include \"prelude.h\"\n\nstruct T {};\n")
 string(CONCAT wrapped "${header3}#include \"prelude.h\"\n\n"
        "[[maybe_unused]] static void guideExample3() {\nint c = 2;\n}\n")
 expect_file(block_03.cpp "${wrapped}")
+
+# Every block needs only the public headers, but one marked as needing the repository's tests.
+expect_file(public_blocks.txt "block_01.cpp\nblock_02.cpp\nblock_03.cpp\n")
+string(CONCAT document
+       "<!-- needs: the repository's test support -->\n```cpp\nint t;\n```\n"
+       "<!-- needs: the repository's test support -->\n\n```cpp\nint u;\n```\n")
+extract("${document}" TRUE)
+expect_file(block_01.cpp "${header1}int t;\n")
+expect_file(public_blocks.txt "block_02.cpp\n")
 
 # A mark not on the line right before the fence does not count.
 extract("<!-- fragment: statements -->\n\n```cpp\nint d;\n```\n" TRUE)

@@ -1,23 +1,9 @@
 // Included before the guide's fragments when they are compiled: every header an application may
-// use, so that a fragment shows only the lines that matter.
+// use (the umbrella header alone), so that a fragment shows only the lines that matter. Nothing
+// here but public headers: scripts/test_package compiles the fragments with an installed engine.
 #pragma once
 
-#include "framework/app.h"
-#include "framework/app_files.h"
-#include "framework/app_quit.h"
-#include "framework/audio.h"
-#include "framework/font.h"
-#include "framework/graphics_context.h"
-#include "framework/image.h"
-#include "framework/input.h"
-#include "framework/keys.h"
-#include "framework/list.h"
-#include "framework/shapes.h"
-#include "framework/text.h"
-#include "runtime/array.h"
-#include "runtime/object.h"
-#include "runtime/runtime_error.h"
-#include "runtime/string.h"
+#include <hurlbane/hurlbane.h>
 
 #include <cmath>
 #include <cstdio>

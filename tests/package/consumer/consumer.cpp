@@ -6,14 +6,9 @@
 //   asset: loaded | missing        its own data/marker.png
 // Its exit code is the program entry's: 0 once the window has closed. A page (the web build) keeps
 // drawing until the visitor leaves, so that its pictures can be read.
-#include "framework/app.h"
-#include "framework/app_quit.h"
-#include "framework/framework_roots.h"
-#include "framework/graphics_context.h"
-#include "framework/image.h"
-#include "framework/text.h"
-#include "host/app_window.h"  // read only, to report the title
-#include "runtime/string.h"
+#include <hurlbane/hurlbane.h>
+
+#include "host/app_window.h"  // read only, to report the title its build chose
 
 #include <cstdio>
 
@@ -30,7 +25,9 @@ class Consumer : public qv_app_App {
   int OnCreate() override {
     qv_app_SetUpdateRate(kUpdateRate);
     std::printf("title: %s\n", appWindow.title);
-    std::printf("font: %s\n", graphicsContext->defaultFont.get() != nullptr ? "loaded" : "missing");
+    // With no font loaded, text measures 0 x 0; the app device has made the default font current.
+    const bool fontLoaded = qv_graphics_MeasureText(String::FromChars("A")).height > 0;
+    std::printf("font: %s\n", fontLoaded ? "loaded" : "missing");
     marker = qv_graphics_LoadImage(String::FromChars("marker.png"), 1, 0);
     std::printf("asset: %s\n", marker.get() != nullptr ? "loaded" : "missing");
     std::fflush(stdout);

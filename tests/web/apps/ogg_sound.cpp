@@ -9,6 +9,7 @@
 #include "framework/audio.h"
 #include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
+#include "host/audio.h"
 
 #include <cstdio>
 
