@@ -126,9 +126,13 @@ namespace {
   target_sources(${target} PRIVATE ${source})
 endfunction()
 
-# Stops the configure with a message naming the function, the application and the argument.
+# Stops the configure with a message naming the function, the application and the argument. The
+# function is hurlbane_add_app unless the caller sets _hurlbane_app_caller (hurlbane_web_app does).
 function(_hurlbane_app_error name argument text)
-  message(FATAL_ERROR "hurlbane_add_app(${name}): ${argument} ${text}")
+  if(NOT DEFINED _hurlbane_app_caller)
+    set(_hurlbane_app_caller hurlbane_add_app)
+  endif()
+  message(FATAL_ERROR "${_hurlbane_app_caller}(${name}): ${argument} ${text}")
 endfunction()
 
 # DATA resolved against the calling folder and checked: an existing folder, no list separator in
@@ -185,32 +189,49 @@ empty, no '/', and not '.' or '..'")
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
+# The arguments of one value that hurlbane_add_app and hurlbane_web_app share, as a list in out
+# (a function, not a variable: functions are seen from every folder of a project).
+function(_hurlbane_app_value_keywords out)
+  set(${out} TITLE WIDTH HEIGHT DATA KEYS PARENT_SCOPE)
+endfunction()
+
+# _hurlbane_app_arguments(NAME PREFIX): checks the shared arguments that the calling function parsed
+# with cmake_parse_arguments and PREFIX: none unknown, WIDTH and HEIGHT whole numbers of pixels,
+# DATA a folder of data files. Sets in the caller size_arguments ("WIDTH w HEIGHT h", the sides
+# given) and data_arguments ("DATA folder", resolved against the calling folder, or empty).
+function(_hurlbane_app_arguments name prefix)
+  if(${prefix}_UNPARSED_ARGUMENTS)
+    _hurlbane_app_error(${name} "unknown arguments:" "${${prefix}_UNPARSED_ARGUMENTS}")
+  endif()
+  set(size_arguments "")
+  foreach(side WIDTH HEIGHT)
+    if(NOT DEFINED ${prefix}_${side})
+      continue()
+    elseif(NOT ${prefix}_${side} MATCHES "^[1-9][0-9]?[0-9]?[0-9]?$")
+      _hurlbane_app_error(${name} ${side}
+        "must be a whole number of pixels from 1 to 9999, not '${${prefix}_${side}}'")
+    endif()
+    list(APPEND size_arguments ${side} ${${prefix}_${side}})
+  endforeach()
+  set(data_arguments "")
+  if(DEFINED ${prefix}_DATA)
+    _hurlbane_check_data(${name} "${${prefix}_DATA}" data_folder)
+    set(data_arguments DATA "${data_folder}")
+  endif()
+  set(size_arguments "${size_arguments}" PARENT_SCOPE)
+  set(data_arguments "${data_arguments}" PARENT_SCOPE)
+endfunction()
+
 function(hurlbane_add_app name)
   if(NOT name MATCHES "^[A-Za-z0-9_.+-]+$")
     message(FATAL_ERROR "hurlbane_add_app: NAME '${name}' must be letters, digits and '_.+-' only \
 (it names the executable, its target and its folders)")
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 APP "" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "SOURCES;STATE")
-  if(APP_UNPARSED_ARGUMENTS)
-    _hurlbane_app_error(${name} "unknown arguments:" "${APP_UNPARSED_ARGUMENTS}")
-  endif()
+  _hurlbane_app_value_keywords(keywords)
+  cmake_parse_arguments(PARSE_ARGV 1 APP "" "${keywords}" "SOURCES;STATE")
+  _hurlbane_app_arguments(${name} APP)
   if(NOT APP_SOURCES)
     _hurlbane_app_error(${name} SOURCES "names no file")
-  endif()
-  set(size_arguments "")
-  foreach(side WIDTH HEIGHT)
-    if(NOT DEFINED APP_${side})
-      continue()
-    elseif(NOT APP_${side} MATCHES "^[1-9][0-9]?[0-9]?[0-9]?$")
-      _hurlbane_app_error(${name} ${side}
-        "must be a whole number of pixels from 1 to 9999, not '${APP_${side}}'")
-    endif()
-    list(APPEND size_arguments ${side} ${APP_${side}})
-  endforeach()
-  set(data_arguments "")
-  if(DEFINED APP_DATA)
-    _hurlbane_check_data(${name} "${APP_DATA}" data_folder)
-    set(data_arguments DATA "${data_folder}")
   endif()
 
   set(state_words user)

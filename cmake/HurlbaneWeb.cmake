@@ -144,24 +144,18 @@ endfunction()
 # ADDRESS_ENVIRONMENT makes a measurement or test page whose address sets its environment (see
 # _hurlbane_web_page).
 function(hurlbane_web_app target)
-  cmake_parse_arguments(PARSE_ARGV 1 WEB "ADDRESS_ENVIRONMENT" "TITLE;WIDTH;HEIGHT;DATA;KEYS" "")
+  # The arguments hurlbane_add_app takes, parsed and checked as it does them.
+  set(_hurlbane_app_caller hurlbane_web_app)
+  _hurlbane_app_value_keywords(keywords)
+  cmake_parse_arguments(PARSE_ARGV 1 WEB "ADDRESS_ENVIRONMENT" "${keywords}" "")
+  _hurlbane_app_arguments(${target} WEB)
   if(WEB_ADDRESS_ENVIRONMENT)
     set_target_properties(${target} PROPERTIES HURLBANE_WEB_ADDRESS_ENVIRONMENT ON)
   endif()
   if(NOT DEFINED WEB_TITLE)
     set(WEB_TITLE "${target}")
   endif()
-  set(size_arguments "")
-  foreach(side WIDTH HEIGHT)
-    if(DEFINED WEB_${side})
-      list(APPEND size_arguments ${side} ${WEB_${side}})
-    endif()
-  endforeach()
   _hurlbane_app_window(${target} ${target} TITLE "${WEB_TITLE}" ${size_arguments})
-  set(data_arguments "")
-  if(DEFINED WEB_DATA)
-    set(data_arguments DATA "${WEB_DATA}")
-  endif()
   _hurlbane_app_data(${target} ${data_arguments})
   _hurlbane_web_page(${target} TITLE "${WEB_TITLE}" KEYS "${WEB_KEYS}" ${size_arguments}
     DATA_FILES ${HURLBANE_DATA_FILES})
@@ -224,11 +218,14 @@ endfunction()
 # hurlbane_add_app): the test applications that tests/web drives in the browser. Runs once the top
 # CMakeLists.txt has made the engine's targets.
 function(hurlbane_web_default_apps)
-  # The desktop's test applications that end in a runtime error, and those of tests/web.
+  # The test applications both suites drive (tests/apps: each ends in a runtime error), and those
+  # of tests/web alone.
   file(GLOB web_test_apps CONFIGURE_DEPENDS "${HURLBANE_WEB_SOURCE_DIR}/tests/web/apps/*.cpp")
   foreach(source "${PROJECT_SOURCE_DIR}/tests/apps/divide_by_zero.cpp"
                  "${PROJECT_SOURCE_DIR}/tests/apps/raise_in_create.cpp"
-                 "${PROJECT_SOURCE_DIR}/tests/apps/forgotten_field_idle.cpp" ${web_test_apps})
+                 "${PROJECT_SOURCE_DIR}/tests/apps/forgotten_field_idle.cpp"
+                 "${PROJECT_SOURCE_DIR}/tests/apps/runaway_recursion.cpp"
+                 "${PROJECT_SOURCE_DIR}/tests/apps/deep_frames.cpp" ${web_test_apps})
     get_filename_component(name "${source}" NAME_WE)
     add_executable(web_${name} "${source}" "${PROJECT_SOURCE_DIR}/host/main.cpp")
     target_link_libraries(web_${name} PRIVATE hurlbane_engine)

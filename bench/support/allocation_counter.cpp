@@ -1,16 +1,14 @@
 // The system allocator's entry points, counted, forwarding to the C library's own.
 #include "bench/support/allocation_counter.h"
 
+#include "tests/support/sanitizer.h"
+
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer replaces the allocator's entry points itself: nothing is counted under it.
+#ifdef HURLBANE_UNDER_ASAN
 #define HURLBANE_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HURLBANE_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef HURLBANE_COUNT_ALLOCATIONS
+#else
 #define HURLBANE_COUNT_ALLOCATIONS 1
 #endif
 

@@ -1,5 +1,6 @@
-// Test application: its first update recurses without end, until the stack runs out. The stack
-// overflow must end the run with the report of an invalid memory access, as any other does.
+// Test application, for the desktop and the browser: its first update recurses without end, until
+// the stack runs out. The stack overflow must end the run with the report of an invalid memory
+// access, as any other does; the page must show that report and stay responsive.
 #include "framework/app.h"
 #include "host/program_entry.h"
 
@@ -11,7 +12,8 @@ namespace {
 // into a loop.
 volatile int depthLimit = INT_MAX;
 
-// Each level keeps a buffer alive across its call, so every level takes stack of its own.
+// Each level keeps a buffer alive across its call, so every level takes stack of its own (in
+// memory too, in the browser).
 int descend(int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);

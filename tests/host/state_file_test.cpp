@@ -7,6 +7,7 @@
 
 #include "host/program_entry.h"
 #include "runtime/string.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -651,31 +652,6 @@ TEST_F(StateFile, NonAsciiDataPathsReachTheFileSystemAsUtf8) {
 
 // -----------------------------------------------------------------------------------------------
 // The state in the user's data folder
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    hadOld_ = old != nullptr;
-    if (hadOld_)
-      old_ = old;
-    Set(value);
-  }
-  ~ScopedVariable() { Set(hadOld_ ? old_.c_str() : nullptr); }
-  void Set(const char* value) {
-    if (value != nullptr) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool hadOld_ = false;
-  std::string old_;
-};
 
 constexpr const char* kAppName = "stateapp";
 

@@ -2,6 +2,7 @@
 // tests/host/desktop/process_environment_test.cpp), and the choice between it and the working
 // directory.
 #include "host/state_folder.h"
+#include "tests/support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -31,34 +32,6 @@ TEST(StateFolder, AppFolderInTheUserDataFolder) {
     EXPECT_EQ(StateFolderIn(c.userDataFolder, c.appName), c.expected) << c.name;
   }
 }
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    hadOld_ = old != nullptr;
-    if (hadOld_)
-      old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (hadOld_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool hadOld_ = false;
-  std::string old_;
-};
 
 TEST(StateFolder, WorkingDirectoryUntilTheUserFolderIsChosen) {
   ScopedVariable xdg("XDG_DATA_HOME", "/xdg");

@@ -3,19 +3,12 @@
 
 #include "runtime/object.h"
 #include "tests/runtime/test_roots.h"
+#include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HURLBANE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HURLBANE_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 

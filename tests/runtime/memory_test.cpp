@@ -9,6 +9,7 @@
 #include "runtime/collector.h"
 #include "runtime/string.h"
 #include "runtime/text_codec.h"
+#include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HURLBANE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HURLBANE_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 

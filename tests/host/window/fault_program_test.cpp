@@ -3,6 +3,7 @@
 // 70, and the call stack on standard error as far as it can be read, whatever state the fault
 // left the stack and the heap in.
 #include "tests/support/child_process.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,6 @@ constexpr char kAccessViolationReport[] =
 constexpr char kDivideByZeroReport[] =
     "Integer divide by zero\nTavrik runtime error: Integer divide by zero\n\n\n";
 constexpr char kHeading[] = "Call stack, innermost first:\n";
-
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 std::string appPath(const std::string& name) {
   return std::string(HURLBANE_TEST_APPS_DIR) + "/app_" + name;
@@ -80,7 +75,7 @@ TEST(FaultProgram, EveryFaultEndsWithItsReportStatus70AndWhatCanBeReadOfItsStack
        "OutOfRangeApp::OnUpdate() at ", kHeading, true},
   };
   for (const Case& c : kCases) {
-    if (kAddressSanitizer && !c.underAddressSanitizer)
+    if (kUnderAddressSanitizer && !c.underAddressSanitizer)
       continue;
     ChildResult result =
         Child(appPath(c.app), {{"ALSOFT_DRIVERS", "null"}}, kHungAfterSeconds).Finish();

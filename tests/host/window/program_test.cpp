@@ -54,6 +54,11 @@ TEST(Program, OutputAndExitCode) {
       {"runaway recursion in OnUpdate", "runaway_recursion", {{"ALSOFT_DRIVERS", "null"}},
        "Memory access violation\nTavrik runtime error: Memory access violation\n\n\n", 70,
        "runaway_recursion.cpp"},
+      // The same with 4 KiB of locals a level (the browser's page of the same program ends in its
+      // stack's checked end).
+      {"runaway recursion with large frames", "deep_frames", {{"ALSOFT_DRIVERS", "null"}},
+       "Memory access violation\nTavrik runtime error: Memory access violation\n\n\n", 70,
+       "deep_frames.cpp"},
       // The window closed by the application ends the program normally.
       {"window closed after 5 frames", "quit_after_frames",
        {{"ALSOFT_DRIVERS", "null"}, {"HURLBANE_QUIT_AFTER_FRAMES", "5"}}, "", 0, nullptr},

@@ -1,6 +1,7 @@
-// Test application for the browser: its first update recurses without end with 4 KiB of locals a
-// level, so the stack in memory (5 MiB) runs out long before the browser's own stack. The page
-// must show the desktop's access violation report, not run on over the program's data.
+// Test application, for the desktop and the browser: its first update recurses without end with
+// 4 KiB of locals a level. In the browser the stack in memory (5 MiB) runs out long before the
+// browser's own stack, and the page must show the desktop's access violation report, not run on
+// over the program's data; on the desktop the large frames end in the same report.
 #include "framework/app.h"
 #include "host/program_entry.h"
 
