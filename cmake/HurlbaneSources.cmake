@@ -43,6 +43,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/audio.cpp
   host/data_file.cpp
   host/data_folder.cpp
+  host/draw_backend.cpp
   host/font_file_check.cpp
   host/glyph_atlas.cpp
   host/graphics_device.cpp
@@ -70,15 +71,17 @@ set(HURLBANE_DESKTOP_HOST_SOURCES
   host/desktop/gl_api.cpp
   host/desktop/fault_guard.cpp
   host/desktop/fault_report.cpp
+  host/gl11/gl11_draw_backend.cpp
   host/desktop/glfw_platform.cpp
   host/desktop/process_environment.cpp
   host/desktop/stack_trace.cpp
   host/desktop/state_file_store.cpp)
 
 # The web platform: the page's canvas and events, the state in the browser's storage, and the
-# report of the faults WebAssembly raises as traps or not at all; drawing goes through the OpenGL
-# ES 2.0 table over WebGL.
+# report of the faults WebAssembly raises as traps or not at all; batches are drawn by the OpenGL
+# ES 2.0 backend over WebGL.
 set(HURLBANE_WEB_HOST_SOURCES
+  host/gles2/gles2_draw_backend.cpp
   host/gles2/gles2_gl_api.cpp
   host/web/fault_guard.cpp
   host/web/fault_report.cpp

@@ -1,16 +1,19 @@
-// GlApi: the one seam between the host layer and OpenGL. The graphics device and surface loading
-// reach OpenGL only through the function table glApi, which starts out filled with the real
-// OpenGL 1.1 entry points; tests and benchmarks put their own table in its place.
+// GlApi: the OpenGL calls of the host layer, as a table that tests can record. The OpenGL 1.1
+// drawing backend (host/gl11/gl11_draw_backend.cpp), surface loading and glyph pages reach OpenGL
+// only through the function table glApi, which starts out filled with the platform's real entry
+// points; tests and benchmarks put their own table in its place. On the desktop that is OpenGL
+// 1.1; in the browser the OpenGL ES 2.0 table (host/gles2/gles2_gl_api.h), which has the texture,
+// clearing, blending and scissor calls but none of the fixed-function ones.
 //
 // Use:
-//   glApi.DrawArrays(kGlPoints, 0, count);                    // host code: every call goes here
+//   glApi.TexImage2D(kGlTexture2D, 0, ...);                   // host code: every call goes here
 //   GlApi saved = glApi; glApi = myTable; ...; glApi = saved;  // a test: swap the table
 //
 // The header uses plain integer types (unsigned for enums, bit masks and object names, int for
 // sizes and coordinates) so that no OpenGL header reaches code outside host/*.cpp. The constants
 // below are the OpenGL values of the enums this system uses; host/desktop/gl_api.cpp checks each
-// against the real headers. Only what the device and surfaces need is here: this is not a general
-// binding.
+// against the real headers. Only what the OpenGL 1.1 backend and textures need is here: this is not
+// a general binding.
 #pragma once
 
 struct GlApi {

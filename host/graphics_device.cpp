@@ -1,8 +1,7 @@
-// gxtkGraphics: batch admission, the primitives, ovals and polygons, the flush with its draw call,
-// and the per-frame OpenGL set-up. Every OpenGL call goes through glApi.
+// gxtkGraphics: batch admission, the primitives, ovals and polygons, and the flush that hands the
+// batch to the drawing backend. Every draw goes through drawBackend.
 #include "host/graphics_device.h"
 
-#include "host/gl_api.h"
 #include "host/surface.h"
 
 #include <cmath>
@@ -13,7 +12,6 @@ namespace {
 
 constexpr int kPointsCapacity = kGraphicsMaxVertices;
 constexpr int kVerticesPerQuad = 4;
-constexpr int kIndicesPerQuad = 6;
 constexpr int kVerticesPerLine = 2;
 // Ovals take as many vertices as their on-screen radii sum to in pixels: at least 12, so that small
 // ovals still look round, at most what one batch holds, in multiples of 4 so that the four
@@ -107,6 +105,18 @@ int ovalVertexCount(float estimate) {
   return kOvalMinVertices;  // also for NaN, which no comparison accepts
 }
 
+// Vertices of a batch of count primitives of the given kind.
+int32_t vertexCountOf(BatchKind kind, int32_t count) {
+  switch (kind) {
+    case BatchKind::Lines:
+      return count * kVerticesPerLine;
+    case BatchKind::Quads:
+      return count * kVerticesPerQuad;
+    default:
+      return count;  // points, and the vertices of a fan
+  }
+}
+
 }  // namespace
 
 gxtkGraphics::gxtkGraphics()
@@ -129,17 +139,6 @@ gxtkGraphics::gxtkGraphics()
       batchCount(0),
       batchSurface(nullptr) {
   std::memset(static_cast<void*>(vertices), 0, sizeof vertices);
-  for (int q = 0; q < kGraphicsMaxQuads; ++q) {
-    uint16_t base = static_cast<uint16_t>(q * kVerticesPerQuad);
-    uint16_t* index = &quadIndices[q * kIndicesPerQuad];
-    // Triangles (0, 1, 2) and (0, 2, 3) of the quad's corners in the order they are written.
-    index[0] = base;
-    index[1] = static_cast<uint16_t>(base + 1);
-    index[2] = static_cast<uint16_t>(base + 2);
-    index[3] = base;
-    index[4] = static_cast<uint16_t>(base + 2);
-    index[5] = static_cast<uint16_t>(base + 3);
-  }
 }
 
 int gxtkGraphics::IsReady() { return ready; }
@@ -151,8 +150,7 @@ int gxtkGraphics::Height() { return height; }
 int gxtkGraphics::Clear(float r, float g, float b) {
   batchCount = 0;  // primitives not yet drawn would land under the cleared colour: drop them
   batchSurface = nullptr;
-  glApi.ClearColor(r / kByteMax, g / kByteMax, b / kByteMax, 1.0f);
-  glApi.Clear(kGlColorBufferBit);
+  drawBackend->Clear(r / kByteMax, g / kByteMax, b / kByteMax);
   return 0;
 }
 
@@ -175,22 +173,17 @@ int gxtkGraphics::SetColor(float r, float g, float b) {
 
 int gxtkGraphics::SetBlend(int blend) {
   Flush();
-  if (blend == kAdditiveBlend) {
-    glApi.BlendFunc(kGlOne, kGlOne);
-  } else {
-    glApi.BlendFunc(kGlOne, kGlOneMinusSrcAlpha);
-  }
+  drawBackend->SetBlend(blend == kAdditiveBlend ? BlendMode::Additive : BlendMode::Alpha);
   return 0;
 }
 
 int gxtkGraphics::SetScissor(int x, int y, int w, int h) {
   Flush();
   if (x == 0 && y == 0 && w == width && h == height) {
-    glApi.Disable(kGlScissorTest);
+    drawBackend->SetScissor(false, 0, 0, 0, 0);
   } else {
-    glApi.Enable(kGlScissorTest);
-    // The rectangle comes with a top-left origin; OpenGL counts rows from the bottom.
-    glApi.Scissor(x, height - y - h, w, h);
+    // The rectangle comes with a top-left origin; backends count rows from the bottom.
+    drawBackend->SetScissor(true, x, height - y - h, w, h);
   }
   return 0;
 }
@@ -306,23 +299,7 @@ int gxtkGraphics::DrawSurfaceRect(gxtkSurface* surface, float x, float y, int sx
 
 void gxtkGraphics::BeginRender() {
   if (ready == 0) return;
-  glApi.Viewport(0, 0, width, height);
-  glApi.MatrixMode(kGlProjection);
-  glApi.LoadIdentity();
-  // Pixel units with the origin at the top-left corner and y downwards.
-  glApi.Ortho(0.0, width, height, 0.0, -1.0, 1.0);
-  glApi.MatrixMode(kGlModelView);
-  glApi.LoadIdentity();
-  constexpr int kStride = sizeof(GraphicsVertex);
-  glApi.EnableClientState(kGlVertexArray);
-  glApi.VertexPointer(2, kGlFloat, kStride, &vertices[0].x);
-  glApi.EnableClientState(kGlTextureCoordArray);
-  glApi.TexCoordPointer(2, kGlFloat, kStride, &vertices[0].u);
-  glApi.EnableClientState(kGlColorArray);
-  glApi.ColorPointer(4, kGlUnsignedByte, kStride, &vertices[0].color);
-  glApi.Enable(kGlBlend);
-  glApi.BlendFunc(kGlOne, kGlOneMinusSrcAlpha);  // colours are premultiplied by alpha
-  glApi.Disable(kGlTexture2D);
+  drawBackend->BeginFrame(width, height, vertices);
   batchCount = 0;
   batchSurface = nullptr;
 }
@@ -330,32 +307,19 @@ void gxtkGraphics::BeginRender() {
 void gxtkGraphics::Flush() {
   if (batchCount == 0) return;
   gxtkSurface* surface = batchSurface;
-  if (surface != nullptr) {
-    glApi.Enable(kGlTexture2D);
-    glApi.BindTexture(kGlTexture2D, surface->texture);
-  }
-  switch (batchKind) {
-    case BatchKind::Points:
-      glApi.DrawArrays(kGlPoints, 0, batchCount);
-      break;
-    case BatchKind::Lines:
-      glApi.DrawArrays(kGlLines, 0, batchCount * kVerticesPerLine);
-      break;
-    case BatchKind::Quads:
-      glApi.DrawElements(kGlTriangles, batchCount * kIndicesPerQuad, kGlUnsignedShort,
-                         quadIndices);
-      break;
-    case BatchKind::Fan:
-      glApi.DrawArrays(kGlTriangleFan, 0, batchCount);
-      break;
-    default:
-      break;  // no primitive of another kind exists
-  }
-  if (surface != nullptr) glApi.Disable(kGlTexture2D);
+  DrawBatch batch;
+  batch.kind = batchKind;
+  batch.vertices = vertices;
+  batch.vertexCount = vertexCountOf(batchKind, batchCount);
+  batch.textured = surface != nullptr;
+  batch.texture = surface != nullptr ? surface->texture : 0;
+  drawBackend->Draw(batch);
   batchCount = 0;
   batchSurface = nullptr;  // may be collected from now on: no reference to it stays behind
 }
 
 void gxtkGraphics::EndRender() {
-  if (ready != 0) Flush();
+  if (ready == 0) return;
+  Flush();
+  drawBackend->EndFrame();
 }

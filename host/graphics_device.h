@@ -1,17 +1,19 @@
-// gxtkGraphics: the OpenGL 1.1 primitive batcher. Owns the vertex buffer and quad index table (in
-// the object itself) and the pending batch; reaches OpenGL only through the table in host/gl_api.h.
+// gxtkGraphics: the primitive batcher. Owns the vertex array (in the object itself) and the pending
+// batch, and hands each finished batch to the drawing backend in use (host/draw_backend.h).
 //
 // Use, once per frame (the host does this around every render event):
 //   graphics->width = w; graphics->height = h;
-//   graphics->BeginRender();               // viewport, projection, client arrays, blending
+//   graphics->BeginRender();               // the backend's frame: viewport, projection, blending
 //   graphics->SetColor(255, 0, 255); graphics->DrawRect(10, 10, 8, 8); ...
 //   graphics->EndRender();                 // flushes the last batch
 //
 // Consecutive primitives of one kind (and, for textured quads, one surface) share one draw call, up
 // to 1024 vertices. Colour and matrix are applied on the CPU as vertices are added, so changing
-// them never draws. Nothing is allocated while drawing. OpenGL errors are not checked.
+// them never draws; blending and scissor draw the pending batch first, clearing drops it. Nothing
+// is allocated while drawing. Errors of the graphics API are not checked.
 #pragma once
 
+#include "host/draw_backend.h"
 #include "runtime/array.h"
 #include "runtime/object.h"
 #include "runtime/string.h"
@@ -19,20 +21,6 @@
 #include <cstdint>
 
 class gxtkSurface;
-
-enum class BatchKind : int32_t { None = 0, Points = 1, Lines = 2, Quads = 4, Fan = 5 };
-
-// The record OpenGL reads from the client arrays: 20 bytes, no padding.
-struct GraphicsVertex {
-  float x, y;      // window pixels, y down
-  float u, v;      // texture coordinates
-  uint32_t color;  // bytes red, green, blue, alpha (premultiplied)
-};
-static_assert(sizeof(GraphicsVertex) == 20, "OpenGL reads 20-byte vertex records");
-
-constexpr int kGraphicsMaxVertices = 1024;  // one draw call's worth; every batch starts at vertex 0
-constexpr int kGraphicsMaxQuads = kGraphicsMaxVertices / 4;
-constexpr int kGraphicsMaxLines = kGraphicsMaxVertices / 2;
 
 class gxtkGraphics : public gxtkObject {
  public:
@@ -69,7 +57,6 @@ class gxtkGraphics : public gxtkObject {
   float ix, iy, jx, jy, tx, ty;
   bool transformed;
   GraphicsVertex vertices[kGraphicsMaxVertices];
-  uint16_t quadIndices[kGraphicsMaxQuads * 6];
   BatchKind batchKind;
   int32_t batchCount;
   // Not traced and not owned: read only while batchCount > 0, when the surface is still being

@@ -1,5 +1,9 @@
-// GlApi: the table of the real OpenGL entry points, and the table in use.
+// The desktop's drawing: the table of the real OpenGL entry points, the table in use, and the
+// OpenGL 1.1 backend, which draws through that table.
 #include "host/gl_api.h"
+
+#include "host/draw_backend.h"
+#include "host/gl11/gl11_draw_backend.h"
 
 #include <GL/gl.h>
 
@@ -42,6 +46,8 @@ constexpr GlApi realGlApi = {
 }  // namespace
 
 GlApi glApi = realGlApi;
+
+const DrawBackend* drawBackend = &gl11DrawBackend;
 
 const GlApi& RealGlApi() {
   return realGlApi;

@@ -63,10 +63,12 @@ TEST(GraphicsDevice, ConstructionSetsReadyAndIndexTableAndCallsNoOpenGl) {
   EXPECT_EQ(device->batchCount, 0);
   EXPECT_FALSE(device->transformed);
   EXPECT_EQ(device->batchSurface, nullptr);
-  for (int q = 0; q < kGraphicsMaxQuads; ++q) {
+  // The quad index list the backends share, over every quad it covers.
+  const uint16_t* indices = QuadIndexList();
+  for (int q = 0; q < kQuadListQuads; ++q) {
     const int expected[6] = {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3};
     for (int k = 0; k < 6; ++k) {
-      ASSERT_EQ(device->quadIndices[6 * q + k], expected[k]) << "quad " << q << " index " << k;
+      ASSERT_EQ(indices[6 * q + k], expected[k]) << "quad " << q << " index " << k;
     }
   }
   EXPECT_TRUE(gl.calls.empty());

@@ -18,10 +18,16 @@ web build to compare with), then the native program on a virtual display. Every 
 line; the end gives each one's median frames per second and its ratio to the native median. The
 game's figures are left out then, so that the rounds follow one another closely.
 
+With BATCHER naming a bare hand-written WebGL batcher page (webgl_batcher.html, which draws the
+same two scenes and leaves its line in window.batcherResult), it runs in every round too, after the
+pages, with BATCHER_QUERY (gl=1&batch=4096); the ratios are then to the batcher's median, and
+NATIVE_STRESS may be left unset.
+
 Not a test: nothing here passes or fails. Usage:
   HURLBANE_WEB_BUILD=build-web STRESS_BUILD=build-web-stress python3 tests/web/measure_pages.py
   STRESS_BUILD=build-web STRESS_BUILD_BEFORE=build-old NATIVE_STRESS=build-stress/bench/stress \
     ROUNDS=5 python3 tests/web/measure_pages.py
+  STRESS_BUILD=build-web BATCHER=/path/to/webgl_batcher.html python3 tests/web/measure_pages.py
 """
 
 import functools
@@ -112,6 +118,18 @@ def stress_native(program, scene):
     return lines[-1] if lines else "no result: " + result.stderr.strip()[-200:]
 
 
+def stress_batcher(server, page, scene):
+    """One run of the bare batcher page's scene in a new browser: its line."""
+    browser = harness.Browser()
+    try:
+        browser.driver.get(server.url("%s?scene=%s&frames=%s&%s" % (
+            page, scene, STRESS_FRAMES, os.environ.get("BATCHER_QUERY", "gl=1&batch=4096"))))
+        browser.wait_for("return !!window.batcherResult", STRESS_LIMIT_SECONDS)
+        return browser.script("return window.batcherResult")
+    finally:
+        browser.quit()
+
+
 def fps_of(line):
     match = re.search(r"fps=([0-9.]+)", line)
     return float(match.group(1)) if match else None
@@ -126,15 +144,23 @@ def measure_stress(build):
         server.stop()
 
 
-def measure_stress_interleaved(builds, native, rounds):
+def measure_stress_interleaved(builds, native, rounds, batcher=None):
     servers = [(name, harness.WebServer(folder)) for name, folder in builds]
+    batcher_server = None
+    if batcher:
+        batcher_server = harness.WebServer(os.path.dirname(os.path.abspath(batcher)))
+    reference = "batcher" if batcher else "native"
     results = {}
     try:
         for number in range(1, rounds + 1):
             for scene in STRESS_SCENES:
                 runs = [(name, functools.partial(stress_page, server, scene))
                         for name, server in servers]
-                runs.append(("native", functools.partial(stress_native, native, scene)))
+                if batcher:
+                    runs.append(("batcher", functools.partial(
+                        stress_batcher, batcher_server, os.path.basename(batcher), scene)))
+                if native:
+                    runs.append(("native", functools.partial(stress_native, native, scene)))
                 for name, run in runs:
                     line = run()
                     print("round %d, stress %s, %s: %s" % (number, scene, name, line), flush=True)
@@ -144,27 +170,30 @@ def measure_stress_interleaved(builds, native, rounds):
     finally:
         for _, server in servers:
             server.stop()
+        if batcher_server:
+            batcher_server.stop()
     for scene in STRESS_SCENES:
-        native_fps = results.get((scene, "native"))
-        for name in [name for name, _ in builds] + ["native"]:
+        reference_fps = results.get((scene, reference))
+        for name in [name for name, _ in builds] + ["batcher", "native"]:
             values = results.get((scene, name))
             if not values:
                 continue
             line = "stress %s, %s: median %.1f fps over %d runs (%.1f .. %.1f)" % (
                 scene, name, statistics.median(values), len(values), min(values), max(values))
-            if native_fps and name != "native":
-                line += ", %.3f of native" % (statistics.median(values) /
-                                               statistics.median(native_fps))
+            if reference_fps and name != reference:
+                line += ", %.3f of %s" % (statistics.median(values) /
+                                          statistics.median(reference_fps), reference)
             print(line)
 
 
 def main():
-    if os.environ.get("NATIVE_STRESS") and os.environ.get("STRESS_BUILD"):
+    native = os.environ.get("NATIVE_STRESS")
+    batcher = os.environ.get("BATCHER")
+    if (native or batcher) and os.environ.get("STRESS_BUILD"):
         builds = [("web", os.environ["STRESS_BUILD"])]
         if os.environ.get("STRESS_BUILD_BEFORE"):
             builds.append(("web before", os.environ["STRESS_BUILD_BEFORE"]))
-        measure_stress_interleaved(builds, os.environ["NATIVE_STRESS"],
-                                   int(os.environ.get("ROUNDS", "3")))
+        measure_stress_interleaved(builds, native, int(os.environ.get("ROUNDS", "3")), batcher)
         return 0
     measure_size()
     measure_game()
