@@ -12,7 +12,8 @@
 //   state store         LoadStateText, SaveStateText
 //   call stacks and     WriteErrorCallStack, WriteRuntimeErrorReport, ErrorCallStackDepth,
 //   fault reporting     ArmFatalErrorReports, BoundErrorReport; a start failure through
-//                       FailPlatformStart; the fault guard (host/fault_guard.h)
+//                       FailPlatformStart
+//   fault guard         RunGuarded
 //   folders             PlatformExecutablePath, PlatformUserDataFolder
 //   heap                TunePlatformHeap
 //   sound log           MutePlatformSoundLog, RestorePlatformSoundLog
@@ -26,14 +27,13 @@
 //
 // Adding a platform. A new platform adds its own folder, host/<platform>/, with:
 //   - <platform>_platform.cpp   the window, its events and clock (a HostPlatform), the key and
-//   mouse
-//                               translation from the key table's column of its own;
+//                               mouse translation from the key table's column of its own;
 //   - gl_api.cpp                the drawing device's function table (host/gl_api.h);
 //   - state_file_store.cpp      the state store;
 //   - stack_trace.cpp           call stacks and fault reports, lines in the shared format
 //                               (host/call_stack_format.h);
 //   - process_environment.cpp   folders, heap tuning and the sound log;
-//   - its fault guard (host/fault_guard.h);
+//   - fault_guard.cpp           the fault guard (RunGuarded);
 // and joins two lists: its sources in cmake/HurlbaneSources.cmake (a list and the choice of the
 // one platform a build is for), and its key numbers as a column of host/key_table.h. No shared
 // file changes.
@@ -189,6 +189,39 @@ void ArmFatalErrorReports(int exitCode);
 // entry calls it before a runtime error's report, so that neither the report nor the shutdown
 // after it can hang (a web page has nothing to bound).
 void BoundErrorReport(int exitCode);
+
+// ===============================================================================================
+// Fault guard
+//
+// The fault guard runs a routine and turns the processor faults inside it into runtime errors
+// (runtime/runtime_error.h). Each platform provides it: the desktop over POSIX signals
+// (host/desktop/fault_guard.cpp), the web, where a fault is a trap the page reports or a store the
+// null guard sees, as a plain call (host/web/fault_guard.cpp).
+//
+// Use (program entry does this):
+//   try { RunGuarded(AppMain); } catch (const char* m) {
+//     std::puts(RuntimeErrorReport(m).ToCString());
+//   }
+//
+// On the desktop, RunGuarded turns an invalid memory access (SIGSEGV, SIGBUS) and an integer
+// division by zero (SIGFPE with FPE_INTDIV) inside its routine into the messages of FaultMessage:
+// it abandons the routine, writes the bare message with puts and throws it. Destructors of the
+// abandoned frames do not run. Other faults, and these signals when another process or raise sent
+// them, are passed on to whatever handled them before. Only program entry catches runtime errors.
+//
+// The fault handler runs on a signal stack of its own while a guard runs, so a stack overflow (the
+// guard page under an exhausted stack) is reported as "Memory access violation" like any other
+// invalid access. Before anything is unwound, the fault handler calls errorStackCapture, or hands
+// the report to faultReportHooks when a program set them; RunGuarded then ends the process instead
+// of throwing (runtime/runtime_error.h says why).
+//
+// The processor traps INT_MIN / -1 (and INT_MIN % -1) like a zero divisor, so that overflow is
+// reported as "Integer divide by zero" too: better than the crash it would otherwise be. (In a web
+// build INT_MIN / -1 traps the same way, but INT_MIN % -1 gives 0.)
+
+// Calls routine and returns its result; a fault with a FaultMessage becomes a runtime error.
+// Guards nest: a fault goes to the innermost guard that is running.
+int RunGuarded(int (*routine)());
 
 // ===============================================================================================
 // Folders

@@ -3,7 +3,6 @@
 #include "host/program_entry.h"
 
 #include "host/app_window.h"
-#include "host/fault_guard.h"
 #include "host/platform.h"
 #include "host/sound_log.h"
 #include "runtime/collector.h"

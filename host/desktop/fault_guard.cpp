@@ -1,6 +1,6 @@
 // The fault guard of the desktop: POSIX signal handlers, the signal stack they run on and the jump
 // back into the innermost running guard.
-#include "host/fault_guard.h"
+#include "host/platform.h"
 
 #include "runtime/runtime_error.h"
 

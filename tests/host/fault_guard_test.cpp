@@ -1,7 +1,7 @@
 // The desktop's fault guard: faults turned into runtime errors by RunGuarded (in child processes,
 // since a fault test that goes wrong kills its process), raised errors through the guard, faults
 // that are not the guard's, and the handlers guards install and give back.
-#include "host/fault_guard.h"
+#include "host/platform.h"
 
 #include "runtime/runtime_error.h"
 

@@ -2,7 +2,6 @@
 // written from it.
 #include "host/platform.h"
 
-#include "host/fault_guard.h"
 #include "runtime/runtime_error.h"
 #include "runtime/string.h"
 
