@@ -35,6 +35,7 @@ PLATFORM_HEADER = re.compile(
 # Names a lower layer may use although a higher one defines them: (folder, name, reason).
 UPWARD_HOOKS = (
     ("host/", "AppMain", "the application's entry, which every program defines"),
+    ("framework/app.h", "AppMain", "the application's entry, declared for the application"),
     ("host/", "InitFrameworkGlobals", "the framework's reset, run by program entry at start"),
 )
 
