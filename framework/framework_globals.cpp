@@ -24,6 +24,8 @@ namespace {
 // that set a root themselves, say). The collector's list is plain zero-initialised storage, ready
 // before any dynamic initialisation runs.
 [[maybe_unused]] const bool rootsRegistered = gc_add_root_marker(MarkFrameworkGlobals);
+// Program entry resets the framework at every start, before the application is made.
+[[maybe_unused]] const bool resetAdded = AddProgramStartRoutine(InitFrameworkGlobals);
 
 }  // namespace
 

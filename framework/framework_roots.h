@@ -18,6 +18,10 @@ extern gc_ptr<qv_app_AppDevice> appDevice;                   // the one app devi
 extern gc_ptr<gxtkGraphics>
     renderDevice;  // the graphics device while a render event runs, else null
 
+// Resets the five roots to null and randomSeed to 1234. Returns 0. Program entry runs it at start
+// (a start routine, host/program_entry.h); tests run it to begin and end with a clean framework.
+int InitFrameworkGlobals();
+
 // Shades the five roots above: the framework's root marker, registered with the collector
 // (gc_add_root_marker) when the program starts, before any collection step can run.
 void MarkFrameworkGlobals();

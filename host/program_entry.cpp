@@ -43,12 +43,17 @@ void openAudio() {
   if (!alcMakeContextCurrent(context)) std::puts("alcMakeContextCurrent failed");
 }
 
-// Resets the framework, creates the application and runs the main loop. A runtime error (a thrown
+// The start routines, in the order they were added: zero-initialised storage, ready before any
+// dynamic initialisation adds to it.
+int (*startRoutines[kProgramStartRoutineLimit])();
+int startRoutineCount;
+
+// Runs the start routines (the framework's reset), creates the application and runs the main loop. A runtime error (a thrown
 // const char*; a thrown char* is caught by the same handler) abandons the rest and is reported.
 // Returns the exit status: kRuntimeErrorExitCode after a report, else kClosedExitCode.
 int runApplication() {
   try {
-    RunGuarded(InitFrameworkGlobals);
+    for (int i = 0; i < startRoutineCount; ++i) RunGuarded(startRoutines[i]);
     gc_mark_roots();
     RunGuarded(AppMain);
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);

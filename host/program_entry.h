@@ -1,13 +1,20 @@
 // Program entry: start-up in a fixed order, the outermost handler for runtime errors, shutdown.
-// Hooks defined above the host: InitFrameworkGlobals (framework) and AppMain (the application).
+// The layers above reach it downward: the framework adds its reset as a start routine, and each
+// program defines AppMain, the application's entry.
 #pragma once
 
 class gxtkApp;
 
-// Resets the framework globals: the five roots to null, randomSeed to 1234. Returns 0.
-int InitFrameworkGlobals();
 // Creates the application object and its app device. Returns 0. Defined by each program.
 int AppMain();
+
+// The most start routines a program has (the framework adds one).
+constexpr int kProgramStartRoutineLimit = 4;
+// Adds a routine program entry runs at start, under the fault guard and in the order they were
+// added, after the window and audio are up and before AppMain; adding one twice keeps one.
+// Answers false, adding nothing, when kProgramStartRoutineLimit are added already. Plain storage:
+// may be called during static initialisation.
+bool AddProgramStartRoutine(int (*routine)());
 
 extern gxtkApp* hostApp;            // the one host application object, set by its constructor
 extern int (*hostRunLoop)();        // runs hostApp's main loop; null until hostApp exists

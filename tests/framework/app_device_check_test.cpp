@@ -6,6 +6,7 @@
 #include "framework/app_files.h"
 #include "framework/app_quit.h"
 #include "framework/audio.h"
+#include "framework/framework_roots.h"
 #include "framework/graphics_context.h"
 #include "framework/image.h"
 #include "framework/input.h"

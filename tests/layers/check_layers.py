@@ -36,7 +36,6 @@ PLATFORM_HEADER = re.compile(
 UPWARD_HOOKS = (
     ("host/", "AppMain", "the application's entry, which every program defines"),
     ("framework/app.h", "AppMain", "the application's entry, declared for the application"),
-    ("host/", "InitFrameworkGlobals", "the framework's reset, run by program entry at start"),
 )
 
 
