@@ -99,8 +99,9 @@ TEST_F(TrueTypeFont, CharactersFindTheirOwnGlyphsAndMissingOnesTheMissingGlyph) 
     const gxtkGlyph& glyph = font->Glyph(c.codepoint);
     EXPECT_EQ(font->HasCodepoint(c.codepoint), c.held) << c.name;
     EXPECT_EQ(glyph.glyphIndex != 0, c.held) << c.name;
-    if (!c.held)
+    if (!c.held) {
       EXPECT_EQ(glyph.advance, missingAdvance) << c.name;
+    }
   }
 }
 
