@@ -88,12 +88,14 @@ _hurlbane_web_check_acorn()
 # it out by default).
 add_compile_options(-fexceptions)
 
-# GLFW 3, OpenAL and WebGL come with Emscripten; the host draws through host/gles2. Asyncify lets
-# the main loop sleep by returning to the browser; memory grows because the collector's heap does.
+# OpenAL and WebGL come with Emscripten; the web platform makes its WebGL context on the page's
+# canvas itself and the host draws through host/gles2, so no window library is linked (USE_GLFW=0:
+# a call into one fails the link). Asyncify lets the main loop sleep by returning to the browser;
+# memory grows because the collector's heap does.
 set(HURLBANE_PLATFORM_LIBS "")
 set(HURLBANE_WEB_LINK_OPTIONS
   -fexceptions
-  -sUSE_GLFW=3
+  -sUSE_GLFW=0
   -lopenal
   -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY=1

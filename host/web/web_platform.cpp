@@ -1,5 +1,5 @@
 // The web platform (host/platform.h), in place of host/desktop/ in a web build: the canvas and
-// WebGL context of Emscripten's GLFW 3 window, keyboard and mouse from the page's own events, the
+// WebGL context made on the page's canvas, keyboard and mouse from the page's own events, the
 // page's visibility and focus as the window's activation, and waits that return to the browser
 // (Asyncify), so the unchanged main loop never holds the page.
 //
@@ -37,6 +37,7 @@
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -120,19 +121,18 @@ class WebPlatform : public HostPlatform {
     PollEvents();
   }
 
-  bool WindowOpen() override { return window != nullptr && !closeRequested; }
-  bool WindowActive() override { return window != nullptr && visible && focused; }
+  bool WindowOpen() override { return context > 0 && !closeRequested; }
+  bool WindowActive() override { return context > 0 && visible && focused; }
 
   void WindowSize(int* width, int* height) override {
-    *width = window != nullptr ? clientWidth : 0;
-    *height = window != nullptr ? clientHeight : 0;
+    *width = context > 0 ? clientWidth : 0;
+    *height = context > 0 ? clientHeight : 0;
   }
 
   // The browser shows what was drawn once control returns to it, so the page gets control back
   // after every rendered frame.
   void SwapBuffers() override {
     CheckNullGuard();
-    glfwSwapBuffers(window);
     hurlbane_yield_to_browser();
   }
 
@@ -158,9 +158,9 @@ class WebPlatform : public HostPlatform {
     hurlbane_wake_waiter();
   }
 
-  void Track(GLFWwindow* newWindow);
+  void Track(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE newContext, int width, int height);
 
-  GLFWwindow* window = nullptr;  // not owned: Emscripten's window over the page's canvas
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;  // the canvas's WebGL context, once made
   bool closeRequested = false;
   bool visible = true;                    // kept by the visibilitychange event
   bool focused = true;                    // kept by the window's focus and blur events
@@ -250,9 +250,10 @@ EM_BOOL onFocus(int eventType, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
-void WebPlatform::Track(GLFWwindow* newWindow) {
-  window = newWindow;
-  glfwGetWindowSize(window, &clientWidth, &clientHeight);
+void WebPlatform::Track(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE newContext, int width, int height) {
+  context = newContext;
+  clientWidth = width;
+  clientHeight = height;
   EmscriptenVisibilityChangeEvent visibility;
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
     visible = !visibility.hidden;
@@ -272,11 +273,6 @@ void WebPlatform::Track(GLFWwindow* newWindow) {
   emscripten_set_blur_callback(page, nullptr, EM_FALSE, onFocus);
 }
 
-// The window system's own account of a failure, beside the fixed message on standard output.
-void onGlfwError(int /*code*/, const char* description) {
-  std::fprintf(stderr, "GLFW: %s\n", description);
-}
-
 [[noreturn]] void failStart(const char* message) {
   std::puts(message);
   std::exit(kPlatformStartFailureExitCode);
@@ -284,33 +280,37 @@ void onGlfwError(int /*code*/, const char* description) {
 
 }  // namespace
 
-// Emscripten's GLFW window is the page's canvas at the given size; the page centres it itself.
-// Depth and stencil buffers are never used, as on the desktop.
+// The window is the page's canvas at the given size, drawn through a WebGL 1 context made on it
+// directly (the page centres it itself): an alpha channel, no depth or stencil buffer (never used,
+// as on the desktop), no antialiasing, the browser's defaults otherwise. The start-failure
+// messages are the desktop's.
 void OpenPlatformWindow(const char* title, int width, int height) {
-  glfwSetErrorCallback(onGlfwError);
-  if (!glfwInit())
-    failStart("glfwInit failed");
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
-  if (window == nullptr)
+  if (width <= 0 || height <= 0)
     failStart("glfwOpenWindow failed");
-  glfwSetWindowTitle(window, title);
-  glfwShowWindow(window);
-  glfwMakeContextCurrent(window);
+  emscripten_set_canvas_element_size(kCanvasTarget, width, height);
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.alpha = EM_TRUE;
+  attributes.depth = EM_FALSE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_FALSE;
+  attributes.majorVersion = 1;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+      emscripten_webgl_create_context(kCanvasTarget, &attributes);
+  if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
+    failStart("glfwOpenWindow failed");
   ArmNullGuard();
-  webPlatform.Track(window);
+  webPlatform.Track(context, width, height);
   hurlbane_announce_app_window(title, webPlatform.clientWidth, webPlatform.clientHeight);
   hostPlatform = &webPlatform;
 }
 
+// The canvas is left at one pixel, as the window's end leaves it; the page shows the program's end.
 void ClosePlatform() {
-  glfwTerminate();
-  webPlatform.window = nullptr;
+  emscripten_set_canvas_element_size(kCanvasTarget, 1, 1);
+  webPlatform.context = 0;
 }
 
 void RequestWindowClose() {
-  if (webPlatform.window != nullptr) webPlatform.closeRequested = true;
+  if (webPlatform.context > 0) webPlatform.closeRequested = true;
 }
