@@ -125,7 +125,13 @@ foreach(library ${HURLBANE_WEB_JS_LIBRARIES})
   list(APPEND HURLBANE_WEB_LINK_OPTIONS "--js-library=${library}")
 endforeach()
 list(APPEND HURLBANE_WEB_LINK_OPTIONS
-  "-sASYNCIFY_IMPORTS=hurlbane_yield_to_browser,hurlbane_wait_for_wake,hurlbane_fetch_state,hurlbane_store_state")
+  "-sASYNCIFY_IMPORTS=hurlbane_yield_to_browser,hurlbane_wait_for_wake,hurlbane_fetch_state,hurlbane_store_state"
+  # Functions that never reach a wait, named in web/asyncify_remove.txt (one pattern a line: the
+  # image, font and Ogg decoders, the allocator, the formatted printer), are left as compiled:
+  # Asyncify would otherwise instrument them for saving their frames, about 40 KB of WebAssembly.
+  "-sASYNCIFY_REMOVE=@${HURLBANE_WEB_SOURCE_DIR}/web/asyncify_remove.txt"
+  # A page runs in a browser's window only: the script carries no start-up for other hosts.
+  -sENVIRONMENT=web)
 
 # Every program on the engine is compiled with exceptions and linked with the options above: they
 # travel on the engine's target, made by the engine's CMakeLists.txt after this file is read.
@@ -201,7 +207,7 @@ function(_hurlbane_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${web_folder}/hurlbane_pre.js" "${web_folder}/address_environment.js"
     "${web_folder}/library_page.js" "${web_folder}/library_state_store.js"
-    "${web_folder}/library_fault.js" ${WEB_DATA_FILES})
+    "${web_folder}/library_fault.js" "${web_folder}/asyncify_remove.txt" ${WEB_DATA_FILES})
   set(address_environment "$<BOOL:$<TARGET_PROPERTY:${target},HURLBANE_WEB_ADDRESS_ENVIRONMENT>>")
   target_link_options(${target} PRIVATE
     "$<${address_environment}:--pre-js=${web_folder}/address_environment.js>")
