@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
   // frame: drawing outside an animation frame's callback and then waiting for the next one showed
   // every second frame only. The hook onSwap, when the page sets one, sees every buffer swap (frame
   // pacing is measured so). Asyncify waits here (an import listed in ASYNCIFY_IMPORTS).
+  hurlbane_yield_to_browser__deps: ['$Asyncify'],
   hurlbane_yield_to_browser: function() {
     return Asyncify.handleAsync(async function() {
       if (Module['onSwap']) Module['onSwap'](performance.now());
@@ -21,6 +22,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // Returns to the browser until hurlbane_wake_waiter is called: the next event of the page.
+  hurlbane_wait_for_wake__deps: ['$Asyncify'],
   hurlbane_wait_for_wake: function() {
     return Asyncify.handleAsync(async function() {
       await new Promise(function(resolve) { Module['hurlbaneWake'] = resolve; });

@@ -104,6 +104,7 @@ mergeInto(LibraryManager.library, {
   // Reads the page's state; answers its length, or -1 when there is none. Only a state of 1 to
   // maxBytes bytes is kept, in Module.hurlbaneLoaded, for hurlbane_take_fetched_state: a larger one
   // is not read, and nothing refers to it once this returns.
+  hurlbane_fetch_state__deps: ['$Asyncify'],
   hurlbane_fetch_state: function(maxBytes) {
     return Asyncify.handleAsync(async function() {
       Module['hurlbaneLoaded'] = null;
@@ -125,6 +126,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // Stores count bytes as the page's state; answers 0 once the write is durable, -1 on failure.
+  hurlbane_store_state__deps: ['$Asyncify'],
   hurlbane_store_state: function(bytes, count) {
     return Asyncify.handleAsync(async function() {
       var copy = HEAPU8.slice(bytes, bytes + count);
