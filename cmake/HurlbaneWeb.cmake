@@ -127,7 +127,7 @@ endforeach()
 list(APPEND HURLBANE_WEB_LINK_OPTIONS
   "-sASYNCIFY_IMPORTS=hurlbane_yield_to_browser,hurlbane_wait_for_wake,hurlbane_fetch_state,hurlbane_store_state"
   # Functions that never reach a wait, named in web/asyncify_remove.txt (one pattern a line: the
-  # image, font and Ogg decoders, the allocator, the formatted printer), are left as compiled:
+  # image and Ogg decoders, the allocator, the formatted printer), are left as compiled:
   # Asyncify would otherwise instrument them for saving their frames, about 40 KB of WebAssembly.
   "-sASYNCIFY_REMOVE=@${HURLBANE_WEB_SOURCE_DIR}/web/asyncify_remove.txt"
   # A page runs in a browser's window only: the script carries no start-up for other hosts.
