@@ -87,6 +87,7 @@ set(HURLBANE_WEB_HOST_SOURCES
   host/web/fault_report.cpp
   host/web/gl_api.cpp
   host/web/null_guard.cpp
+  host/web/page_event_queue.cpp
   host/web/process_environment.cpp
   host/web/stack_trace.cpp
   host/web/state_file_store.cpp

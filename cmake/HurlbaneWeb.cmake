@@ -88,12 +88,14 @@ _hurlbane_web_check_acorn()
 # it out by default).
 add_compile_options(-fexceptions)
 
-# GLFW 3, OpenAL and WebGL come with Emscripten; the host draws through host/gles2. Asyncify lets
-# the main loop sleep by returning to the browser; memory grows because the collector's heap does.
+# OpenAL and WebGL come with Emscripten; the web platform makes its WebGL context on the page's
+# canvas itself and the host draws through host/gles2, so no window library is linked (USE_GLFW=0:
+# a call into one fails the link). Asyncify lets the main loop sleep by returning to the browser;
+# memory grows because the collector's heap does.
 set(HURLBANE_PLATFORM_LIBS "")
 set(HURLBANE_WEB_LINK_OPTIONS
   -fexceptions
-  -sUSE_GLFW=3
+  -sUSE_GLFW=0
   -lopenal
   -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY=1
@@ -112,6 +114,24 @@ set(HURLBANE_WEB_LINK_OPTIONS
   $<$<NOT:$<CONFIG:Debug>>:--emit-symbol-map>
   -sEXPORTED_FUNCTIONS=_main,_hurlbane_web_report_fault
   "--pre-js=${HURLBANE_WEB_SOURCE_DIR}/web/hurlbane_pre.js")
+# The browser's side of the web host, called from host/web/ as extern "C" functions: the page's
+# waits, focus and gamepad, the state store in IndexedDB, and the fault reports' stacks. The ones
+# that wait for the browser return to it through Asyncify, which must know them as its imports.
+set(HURLBANE_WEB_JS_LIBRARIES
+  "${HURLBANE_WEB_SOURCE_DIR}/web/library_page.js"
+  "${HURLBANE_WEB_SOURCE_DIR}/web/library_state_store.js"
+  "${HURLBANE_WEB_SOURCE_DIR}/web/library_fault.js")
+foreach(library ${HURLBANE_WEB_JS_LIBRARIES})
+  list(APPEND HURLBANE_WEB_LINK_OPTIONS "--js-library=${library}")
+endforeach()
+list(APPEND HURLBANE_WEB_LINK_OPTIONS
+  "-sASYNCIFY_IMPORTS=hurlbane_yield_to_browser,hurlbane_wait_for_wake,hurlbane_fetch_state,hurlbane_store_state"
+  # Functions that never reach a wait, named in web/asyncify_remove.txt (one pattern a line: the
+  # image and Ogg decoders, the allocator, the formatted printer), are left as compiled:
+  # Asyncify would otherwise instrument them for saving their frames, about 40 KB of WebAssembly.
+  "-sASYNCIFY_REMOVE=@${HURLBANE_WEB_SOURCE_DIR}/web/asyncify_remove.txt"
+  # A page runs in a browser's window only: the script carries no start-up for other hosts.
+  -sENVIRONMENT=web)
 
 # Every program on the engine is compiled with exceptions and linked with the options above: they
 # travel on the engine's target, made by the engine's CMakeLists.txt after this file is read.
@@ -179,7 +199,9 @@ function(_hurlbane_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/data")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${web_folder}/hurlbane_pre.js" "${web_folder}/address_environment.js" ${WEB_DATA_FILES})
+    "${web_folder}/hurlbane_pre.js" "${web_folder}/address_environment.js"
+    "${web_folder}/library_page.js" "${web_folder}/library_state_store.js"
+    "${web_folder}/library_fault.js" "${web_folder}/asyncify_remove.txt" ${WEB_DATA_FILES})
   set(address_environment "$<BOOL:$<TARGET_PROPERTY:${target},HURLBANE_WEB_ADDRESS_ENVIRONMENT>>")
   target_link_options(${target} PRIVATE
     "$<${address_environment}:--pre-js=${web_folder}/address_environment.js>")

@@ -17,11 +17,20 @@
 #include "runtime/runtime_error.h"
 
 #include <cxxabi.h>
-#include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+// The page's side, web/library_fault.js: the stack of a new JavaScript Error kept for the report,
+// its WebAssembly frames as text, and the report told to the page.
+extern "C" {
+void hurlbane_capture_stack(int frames, int skip);
+int hurlbane_take_wasm_frames();
+int hurlbane_kept_frame_count();
+void hurlbane_copy_wasm_frames(char* destination, int size);
+void hurlbane_show_report_on_page(const char* report, const char* stack);
+}
 
 namespace {
 
@@ -30,77 +39,13 @@ constexpr int kMaxFrames = kCallStackMaxFrames;
 // A frame's line beyond its name and place: "  #", the index, " (", ")\n" and the final zero.
 constexpr size_t kFrameLineExtraBytes = 32;
 
-// Keeps the stack of a new Error as Module.hurlbaneErrorStack, with room for frames frames under
-// the capture's own (the browser keeps 10 by default), and the number of WebAssembly frames above
-// the erring one (the capture's and the raising function's) as Module.hurlbaneErrorSkip.
-EM_JS(void, captureJavaScriptStack, (int frames, int skip), {
-  var limit = Error.stackTraceLimit;
-  Error.stackTraceLimit = frames;
-  Module['hurlbaneErrorStack'] = new Error().stack || "";
-  Module['hurlbaneErrorSkip'] = skip;
-  Error.stackTraceLimit = limit;
-});
-
-// The WebAssembly frames of the kept stack, innermost first, as lines "name\tlocation" with
-// location "wasm-function[N]+0xOFFSET"; the frames of the capture itself and of RaiseError are
-// dropped. Keeps the text as Module.hurlbaneFrames
-// for copyWasmFrames, forgets the stack, and answers the text's size in bytes with its final 0.
-EM_JS(int, takeWasmFrames, (), {
-  var stack = Module['hurlbaneErrorStack'] || "";
-  Module['hurlbaneErrorStack'] = null;
-  var frames = [];
-  // Lines "at NAME (URL:wasm-function[N]:0xOFFSET)", or without NAME and brackets, where URL is
-  // the .wasm file's; a frame without a name is "??". Plain string handling: this text is a
-  // macro's argument, where a pattern could be mangled, an empty '' is an invalid token and a
-  // quoted ?? a trigraph (both warned of in every application's build), so strings are written
-  // with double quotes and "??" as character codes.
-  stack.split(String.fromCharCode(10)).forEach(function(line) {
-    var at = line.indexOf('wasm-function[');
-    if (at < 0) return;
-    var location = line.slice(at).split(')')[0].replace(':0x', '+0x');
-    var text = line.trim();
-    if (text.startsWith('at ')) text = text.slice(3);
-    var open = text.lastIndexOf(' (');
-    frames.push([open > 0 ? text.slice(0, open) : String.fromCharCode(63, 63), location]);
-  });
-  // From the innermost frame of the program's own: the capture and the raising function lie
-  // above it. Counted, not named, since a Release build has no names.
-  var first = Module['hurlbaneErrorSkip'] || 0;
-  Module['hurlbaneErrorSkip'] = 0;
-  var lines = frames.slice(first).map(function(frame) {
-    return frame.join(String.fromCharCode(9));
-  });
-  var text = lines.join(String.fromCharCode(10));
-  Module['hurlbaneFrames'] = text;
-  return lengthBytesUTF8(text) + 1;
-});
-
-// The number of WebAssembly frames in the kept stack below the capture's own (0: none kept).
-EM_JS(int, keptFrameCount, (), {
-  var stack = Module['hurlbaneErrorStack'] || "";
-  var count = stack.split('wasm-function[').length - 1 - (Module['hurlbaneErrorSkip'] || 0);
-  return count > 0 ? count : 0;
-});
-
-// Copies the text of takeWasmFrames into the size bytes at destination and lets it go.
-EM_JS(void, copyWasmFrames, (char* destination, int size), {
-  stringToUTF8(Module['hurlbaneFrames'] || "", destination, size);
-  Module['hurlbaneFrames'] = null;
-});
-
-// Tells the page that the program ended with this report and stack (either may be empty).
-EM_JS(void, showReportOnPage, (const char* report, const char* stack), {
-  var hook = Module['onRuntimeError'];
-  if (hook) hook(UTF8ToString(report), UTF8ToString(stack));
-});
-
 // The WebAssembly frames above the erring function when the capture starts: captureCallStack's
 // own and that of RaiseError (or of the null guard's check), which calls it.
 constexpr int kCaptureFrames = 2;
 
 // A web build has no fault handler: inFaultHandler is always false.
 void captureCallStack(bool /*inFaultHandler*/) {
-  captureJavaScriptStack(kMaxFrames + 1 + kCaptureFrames, kCaptureFrames);
+  hurlbane_capture_stack(kMaxFrames + 1 + kCaptureFrames, kCaptureFrames);
 }
 
 // Armed when this file is linked, which program entry's call of WriteRuntimeErrorReport ensures.
@@ -123,9 +68,9 @@ std::string readableName(const std::string& name) {
 
 // The kept stack in the desktop's form, or the empty text when none was kept.
 std::string formatCallStack() {
-  int size = takeWasmFrames();
+  int size = hurlbane_take_wasm_frames();
   std::string all(size, '\0');
-  copyWasmFrames(&all[0], size);
+  hurlbane_copy_wasm_frames(&all[0], size);
   all.resize(size - 1);
   if (all.empty())
     return std::string();
@@ -162,7 +107,7 @@ void WriteErrorCallStack(std::FILE* out) {
 }
 
 int ErrorCallStackDepth() {
-  return keptFrameCount();
+  return hurlbane_kept_frame_count();
 }
 
 void WriteRuntimeErrorReport(const char* message) {
@@ -171,7 +116,7 @@ void WriteRuntimeErrorReport(const char* message) {
   std::string stack = formatCallStack();
   std::fputs(stack.c_str(), stderr);
   std::fflush(stderr);
-  showReportOnPage(report.ToCString(), stack.c_str());
+  hurlbane_show_report_on_page(report.ToCString(), stack.c_str());
 }
 
 // A page ends with no process to end: a trap abandons the program's frames up to the browser,

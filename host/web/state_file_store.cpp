@@ -5,13 +5,12 @@
 // its working directory. The text is stored as the bytes the desktop writes to its state file
 // (EncodeText). The main loop waits for the browser (Asyncify) in both operations: a save answers
 // 0 only once the browser has reported the text stored on disk. Another page of the same origin
-// opening the database at a newer version does not stop the saves: see defineStateStore.
+// opening the database at a newer version does not stop the saves: see
+// web/library_state_store.js, the page's side of the store.
 #include "host/platform.h"
 
 #include "host/regular_file.h"
 #include "runtime/text_codec.h"
-
-#include <emscripten.h>
 
 #include <cstdio>
 #include <vector>
@@ -24,151 +23,29 @@ constexpr int kSaveCannotWrite = -1;
 // change before the operation fails (-1, or no state); the next operation tries again.
 constexpr int kBlockedLimitMs = 3000;
 
-// Defines Module.hurlbaneStateRun(mode, work): runs work(objectStore, resolve) in a transaction of
-// mode on the page's database and answers a promise of what work resolves, or of null when the
-// browser has no storage for the page. The database stays open between operations, but another
-// page of this origin may open it at a newer version (a newer build, another program): then this
-// connection is closed at once, so that page is not blocked, and the next operation opens the
-// database again at whatever version it has, adding the object store in a version of its own if
-// that version lacks it. A transaction on a connection closed meanwhile is tried once more on a
-// new one.
-EM_JS(void, defineStateStore, (int blockedLimitMs), {
-  if (Module['hurlbaneStateRun']) return;
-  var current = null;  // promise of the open database (or null), while one is open
-
-  function request(version) {
-    return new Promise(function(resolve) {
-      var opening;
-      try {
-        opening = version ? indexedDB.open('hurlbane', version) : indexedDB.open('hurlbane');
-      } catch (error) {
-        resolve(null);
-        return;
-      }
-      var settled = false;
-      var timer = null;
-      function settle(db) {
-        if (timer !== null) clearTimeout(timer);
-        if (settled) {
-          if (db) db.close();  // opened after the wait was given up: let it go
-          return;
-        }
-        settled = true;
-        resolve(db);
-      }
-      opening.onupgradeneeded = function() {
-        var db = opening.result;
-        if (!db.objectStoreNames.contains('state')) db.createObjectStore('state');
-      };
-      opening.onsuccess = function() { settle(opening.result); };
-      opening.onerror = function() { settle(null); };
-      opening.onblocked = function() {
-        if (timer === null) timer = setTimeout(function() { settle(null); }, blockedLimitMs);
-      };
-    });
-  }
-
-  async function open() {
-    var db = await request(0);
-    if (db && !db.objectStoreNames.contains('state')) {
-      var version = db.version + 1;
-      db.close();
-      db = await request(version);
-    }
-    return db;
-  }
-
-  function database() {
-    if (current) return current;
-    var promise = open().then(function(db) {
-      if (!db) {
-        if (current === promise) current = null;
-        return null;
-      }
-      db.onversionchange = function() {
-        db.close();
-        if (current === promise) current = null;
-      };
-      db.onclose = function() {
-        if (current === promise) current = null;
-      };
-      return db;
-    });
-    current = promise;
-    return promise;
-  }
-
-  function attempt(db, mode, work) {
-    return new Promise(function(resolve) {
-      var transaction = mode == 'readwrite' ? db.transaction('state', mode, {durability: 'strict'})
-                                            : db.transaction('state', mode);
-      work(transaction, resolve);
-    });
-  }
-
-  Module['hurlbaneStateRun'] = async function(mode, work) {
-    for (var tries = 0; tries < 2; ++tries) {
-      var db = await database();
-      if (!db) return null;
-      try {
-        return await attempt(db, mode, work);
-      } catch (error) {
-        // Closed under us (a version change): forget this connection and open another.
-        current = null;
-      }
-    }
-    return null;
-  };
-});
-
-// Reads the page's state; answers its length, or -1 when there is none. Only a state of 1 to
-// maxBytes bytes is kept, in Module.hurlbaneLoaded, for takeFetchedState: a larger one is not
-// read, and nothing refers to it once this returns.
-EM_ASYNC_JS(int, fetchState, (double maxBytes), {
-  Module['hurlbaneLoaded'] = null;
-  var bytes = await Module['hurlbaneStateRun']('readonly', function(transaction, resolve) {
-    var request = transaction.objectStore('state').get(location.pathname);
-    request.onsuccess = function() { resolve(request.result); };
-    request.onerror = function() { resolve(null); };
-  });
-  if (!(bytes instanceof Uint8Array)) return -1;
-  if (bytes.length > 0 && bytes.length <= maxBytes) Module['hurlbaneLoaded'] = bytes;
-  return Math.min(bytes.length, 0x7FFFFFFF);
-});
-
-// Copies the bytes fetchState found into the buffer at destination, and lets them go.
-EM_JS(void, takeFetchedState, (unsigned char* destination), {
-  HEAPU8.set(Module['hurlbaneLoaded'], destination);
-  Module['hurlbaneLoaded'] = null;
-});
-
-// Stores count bytes as the page's state; answers 0 once the write is durable, -1 on failure.
-EM_ASYNC_JS(int, storeState, (const unsigned char* bytes, int count), {
-  var copy = HEAPU8.slice(bytes, bytes + count);
-  var result = await Module['hurlbaneStateRun']('readwrite', function(transaction, resolve) {
-    transaction.objectStore('state').put(copy, location.pathname);
-    transaction.oncomplete = function() { resolve(0); };
-    transaction.onerror = function() { resolve(-1); };
-    transaction.onabort = function() { resolve(-1); };
-  });
-  return result === 0 ? 0 : -1;
-});
-
 }  // namespace
 
+// The page's side, web/library_state_store.js. The fetch and the store wait for the browser.
+extern "C" {
+void hurlbane_define_state_store(int blockedLimitMs);
+int hurlbane_fetch_state(double maxBytes);
+void hurlbane_take_fetched_state(unsigned char* destination);
+int hurlbane_store_state(const unsigned char* bytes, int count);
+}
+
 String LoadStateText() {
-  defineStateStore(kBlockedLimitMs);
-  int length = fetchState(static_cast<double>(MaxFileBytes(FileKind::Text)));
+  hurlbane_define_state_store(kBlockedLimitMs);
+  int length = hurlbane_fetch_state(static_cast<double>(MaxFileBytes(FileKind::Text)));
   if (length <= 0 || static_cast<uint64_t>(length) > MaxFileBytes(FileKind::Text)) return String();
   std::vector<unsigned char> bytes(length);
-  takeFetchedState(bytes.data());
+  hurlbane_take_fetched_state(bytes.data());
   return DecodeText(bytes.data(), length);
 }
 
 int SaveStateText(String state) {
   if (!TextFitsFileKind(state, FileKind::Text)) return kSaveCannotWrite;
-  defineStateStore(kBlockedLimitMs);
+  hurlbane_define_state_store(kBlockedLimitMs);
   std::vector<unsigned char> bytes = EncodeText(state);
-  int result = storeState(bytes.data(), static_cast<int>(bytes.size()));
+  int result = hurlbane_store_state(bytes.data(), static_cast<int>(bytes.size()));
   return result == 0 ? 0 : kSaveCannotWrite;
 }
