@@ -48,8 +48,9 @@ void openAudio() {
 int (*startRoutines[kProgramStartRoutineLimit])();
 int startRoutineCount;
 
-// Runs the start routines (the framework's reset), creates the application and runs the main loop. A runtime error (a thrown
-// const char*; a thrown char* is caught by the same handler) abandons the rest and is reported.
+// Runs the start routines (the framework's reset), creates the application and runs the main
+// loop. A runtime error (a thrown const char*; a thrown char* is caught by the same handler)
+// abandons the rest and is reported.
 // Returns the exit status: kRuntimeErrorExitCode after a report, else kClosedExitCode.
 int runApplication() {
   try {
@@ -66,6 +67,15 @@ int runApplication() {
 }
 
 }  // namespace
+
+bool AddProgramStartRoutine(int (*routine)()) {
+  for (int i = 0; i < startRoutineCount; ++i) {
+    if (startRoutines[i] == routine) return true;
+  }
+  if (startRoutineCount == kProgramStartRoutineLimit) return false;
+  startRoutines[startRoutineCount++] = routine;
+  return true;
+}
 
 // The context leaves the thread before it is destroyed, as the sound library asks.
 void CloseAudioDevice() {
