@@ -55,6 +55,7 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/music_stream.cpp
   host/ogg_decoder.cpp
   host/program_entry.cpp
+  host/program_start_routines.cpp
   host/regular_file.cpp
   host/sound_log.cpp
   host/state_folder.cpp

@@ -43,18 +43,13 @@ void openAudio() {
   if (!alcMakeContextCurrent(context)) std::puts("alcMakeContextCurrent failed");
 }
 
-// The start routines, in the order they were added: zero-initialised storage, ready before any
-// dynamic initialisation adds to it.
-int (*startRoutines[kProgramStartRoutineLimit])();
-int startRoutineCount;
-
 // Runs the start routines (the framework's reset), creates the application and runs the main
 // loop. A runtime error (a thrown const char*; a thrown char* is caught by the same handler)
 // abandons the rest and is reported.
 // Returns the exit status: kRuntimeErrorExitCode after a report, else kClosedExitCode.
 int runApplication() {
   try {
-    for (int i = 0; i < startRoutineCount; ++i) RunGuarded(startRoutines[i]);
+    for (int i = 0; i < ProgramStartRoutineCount(); ++i) RunGuarded(ProgramStartRoutineAt(i));
     gc_mark_roots();
     RunGuarded(AppMain);
     if (hostRunLoop != nullptr) RunGuarded(hostRunLoop);
@@ -67,15 +62,6 @@ int runApplication() {
 }
 
 }  // namespace
-
-bool AddProgramStartRoutine(int (*routine)()) {
-  for (int i = 0; i < startRoutineCount; ++i) {
-    if (startRoutines[i] == routine) return true;
-  }
-  if (startRoutineCount == kProgramStartRoutineLimit) return false;
-  startRoutines[startRoutineCount++] = routine;
-  return true;
-}
 
 // The context leaves the thread before it is destroyed, as the sound library asks.
 void CloseAudioDevice() {

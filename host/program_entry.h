@@ -15,6 +15,11 @@ constexpr int kProgramStartRoutineLimit = 4;
 // Answers false, adding nothing, when kProgramStartRoutineLimit are added already. Plain storage:
 // may be called during static initialisation.
 bool AddProgramStartRoutine(int (*routine)());
+// The routines added so far (host/program_start_routines.cpp, apart from program entry so that a
+// program without AppMain, a test, may add them too): how many, and each in the order added.
+int ProgramStartRoutineCount();
+using ProgramStartRoutine = int (*)();
+ProgramStartRoutine ProgramStartRoutineAt(int index);
 
 extern gxtkApp* hostApp;            // the one host application object, set by its constructor
 extern int (*hostRunLoop)();        // runs hostApp's main loop; null until hostApp exists
