@@ -14,13 +14,19 @@ int routineCount;
 
 bool AddProgramStartRoutine(ProgramStartRoutine routine) {
   for (int i = 0; i < routineCount; ++i) {
-    if (routines[i] == routine) return true;
+    if (routines[i] == routine)
+      return true;
   }
-  if (routineCount == kProgramStartRoutineLimit) return false;
+  if (routineCount == kProgramStartRoutineLimit)
+    return false;
   routines[routineCount++] = routine;
   return true;
 }
 
-int ProgramStartRoutineCount() { return routineCount; }
+int ProgramStartRoutineCount() {
+  return routineCount;
+}
 
-ProgramStartRoutine ProgramStartRoutineAt(int index) { return routines[index]; }
+ProgramStartRoutine ProgramStartRoutineAt(int index) {
+  return routines[index];
+}
