@@ -3,6 +3,7 @@
 
 #include "runtime/object.h"
 #include "tests/runtime/test_roots.h"
+#include "tests/runtime/tracked_object.h"
 #include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@
 
 namespace {
 
-// Ids of Tracked objects in the order their destructors ran.
-std::vector<int> destroyedIds;
-
-// A collected object with one traced field that records its destruction.
-class Tracked : public Object {
- public:
-  explicit Tracked(int id, Object* child = nullptr) : id(id), child(child) {}
-  ~Tracked() override { destroyedIds.push_back(id); }
-  void mark_children() override { gc_shade(child); }
-
-  int id;
-  gc_ptr<Object> child;
-};
-
 // Objects of a chosen block size (at least sizeof(gc_object)): the bare root class constructed in a
 // block of that size.
 gc_object* allocateSized(std::size_t size) {
@@ -33,13 +20,6 @@ gc_object* allocateSized(std::size_t size) {
 }
 
 int blockSize(const gc_object* p) { return static_cast<int>(p->sizeMark & kGcSizeMask); }
-
-bool wasDestroyed(int id) {
-  for (int destroyed : destroyedIds) {
-    if (destroyed == id) return true;
-  }
-  return false;
-}
 
 // Every test starts from an empty heap with no roots, no marks and no gray objects.
 class Collector : public ::testing::Test {

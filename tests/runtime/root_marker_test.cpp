@@ -5,6 +5,7 @@
 
 #include "runtime/object.h"
 #include "tests/runtime/test_roots.h"
+#include "tests/runtime/tracked_object.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +25,6 @@ void recordingMarker() {
 constexpr gc_root_marker kMarkerA = recordingMarker<'A'>;
 constexpr gc_root_marker kMarkerB = recordingMarker<'B'>;
 constexpr gc_root_marker kMarkerC = recordingMarker<'C'>;
-
-std::vector<int> destroyedIds;
-
-// A collected object with one traced field that records its destruction.
-class Tracked : public Object {
- public:
-  explicit Tracked(int id, Object* child = nullptr) : id(id), child(child) {}
-  ~Tracked() override { destroyedIds.push_back(id); }
-  void mark_children() override { gc_shade(child); }
-
-  int id;
-  gc_ptr<Object> child;
-};
-
-bool wasDestroyed(int id) {
-  for (int destroyed : destroyedIds) {
-    if (destroyed == id)
-      return true;
-  }
-  return false;
-}
 
 // A root owned above the collector, as the framework's globals are, and its marker.
 gc_ptr<Tracked> ownedRoot;
