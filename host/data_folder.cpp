@@ -3,12 +3,13 @@
 
 #include "host/platform.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kDataFolderName = "data";
 
@@ -21,10 +22,62 @@ std::string& engineDataFolder() {
   return folder;
 }
 
-// No exception leaves here: a folder that cannot be examined counts as missing.
-bool isFolder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
+// Paths are '/'-separated text, taken apart and put together the way the places above are named:
+// no library of path objects is needed (on the web it would be a large part of the program).
+
+// The path without its last element and the separators before it; the root stays.
+std::string parentOf(const std::string& path) {
+  const size_t last = path.find_last_of('/');
+  if (last == std::string::npos) return "";
+  const size_t kept = path.find_last_not_of('/', last);
+  return kept == std::string::npos ? "/" : path.substr(0, kept + 1);
+}
+
+// The last element: what follows the last separator.
+std::string lastElementOf(const std::string& path) {
+  const size_t last = path.find_last_of('/');
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string joined(const std::string& folder, const char* element) {
+  if (!folder.empty() && folder.back() == '/') return folder + element;
+  return folder + "/" + element;
+}
+
+// An absolute path with its "." elements and repeated separators gone and each ".." taking away
+// the element before it (none above the root), by the text alone; ends in '/'.
+std::string normalFolder(const std::string& path) {
+  std::vector<std::string> elements;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string element = path.substr(at, end - at);
+    if (element == "..") {
+      if (!elements.empty()) elements.pop_back();
+    } else if (!element.empty() && element != ".") {
+      elements.push_back(element);
+    }
+    at = end + 1;
+  }
+  std::string folder = "/";
+  for (const std::string& element : elements) folder += element + "/";
+  return folder;
+}
+
+// A folder that cannot be examined counts as missing.
+bool isFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string workingDirectory() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 }  // namespace
@@ -34,39 +87,37 @@ const std::string& DataFolder() { return dataFolder; }
 const std::string& EngineDataFolder() { return engineDataFolder(); }
 
 bool SetEngineDataFolderFromHeader(const char* headerPath) {
-  const fs::path header(headerPath == nullptr ? "" : headerPath);
-  const fs::path includeFolder = header.parent_path().parent_path();
-  if (!header.is_absolute() || includeFolder.filename() != "hurlbane") {
+  const std::string header = headerPath == nullptr ? "" : headerPath;
+  const std::string includeFolder = parentOf(parentOf(header));
+  if (header.empty() || header[0] != '/' || lastElementOf(includeFolder) != "hurlbane") {
     engineDataFolder().clear();
     return true;
   }
-  const fs::path prefix = includeFolder.parent_path().parent_path();
-  engineDataFolder() = (prefix / "share" / "hurlbane").lexically_normal().string() + "/";
+  const std::string prefix = parentOf(parentOf(includeFolder));
+  engineDataFolder() = normalFolder(joined(joined(prefix, "share"), "hurlbane"));
   return true;
 }
 
 void ChooseDataFolder() {
   // Where the platform has no executable file (the web) the working directory's data/ stays.
-  std::error_code error;
-  const fs::path working = fs::current_path(error);
-  dataFolder = FindDataFolder(working.string(), PlatformExecutablePath());
+  dataFolder = FindDataFolder(workingDirectory(), PlatformExecutablePath());
 }
 
 std::string FindDataFolder(const std::string& workingDirectory, const std::string& executablePath) {
   const std::string inWorkingDirectory = std::string(kDataFolderName) + "/";
-  if (!workingDirectory.empty() && isFolder(fs::path(workingDirectory) / kDataFolderName)) {
+  if (!workingDirectory.empty() && isFolder(joined(workingDirectory, kDataFolderName))) {
     return inWorkingDirectory;
   }
   // A relative executable path would be looked up from the working directory again.
-  const fs::path executable(executablePath);
-  if (!executable.is_absolute()) return inWorkingDirectory;
-  const fs::path folder = executable.parent_path();
-  const fs::path candidates[] = {
-      folder / kDataFolderName,
-      folder.parent_path() / "share" / executable.filename() / kDataFolderName,
+  if (executablePath.empty() || executablePath[0] != '/') return inWorkingDirectory;
+  const std::string folder = parentOf(executablePath);
+  const std::string candidates[] = {
+      joined(folder, kDataFolderName),
+      joined(joined(joined(parentOf(folder), "share"), lastElementOf(executablePath).c_str()),
+             kDataFolderName),
   };
-  for (const fs::path& candidate : candidates) {
-    if (isFolder(candidate)) return candidate.lexically_normal().string() + "/";
+  for (const std::string& candidate : candidates) {
+    if (isFolder(candidate)) return normalFolder(candidate);
   }
   return inWorkingDirectory;
 }

@@ -76,6 +76,17 @@ TEST(DataFolder, FirstPlaceThatHoldsDataWins) {
   }
 }
 
+// The folder found is named without the executable path's "." and ".." elements and repeated
+// separators.
+TEST(DataFolder, FolderFoundIsNamedInItsNormalForm) {
+  TemporaryFolder root("datafolder");
+  ASSERT_TRUE(root.Created());
+  fs::create_directories(root.Path() / "prefix/bin/data");
+  makeFile(root.Path() / "prefix/bin/game");
+  const std::string roundabout = root.Path().string() + "/prefix/./bin/../bin//game";
+  EXPECT_EQ(FindDataFolder("", roundabout), (root.Path() / "prefix/bin/data/").string());
+}
+
 TEST(DataFolder, UnknownPlacesKeepTheWorkingDirectory) {
   struct Unknown {
     const char* name;
