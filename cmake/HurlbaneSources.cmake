@@ -61,7 +61,16 @@ set(HURLBANE_SHARED_HOST_SOURCES
   host/state_folder.cpp
   host/surface.cpp
   host/truetype_font.cpp
+  host/vorbis_library.cpp
   host/wav_loader.cpp)
+# The Ogg Vorbis decoder compiled in host/vorbis_library.cpp shifts negative values left in its bit
+# reader when a packet ends early. C++20 defines that shift, and g++ and clang++ compile it so in
+# every standard: builds with the undefined-behaviour sanitizer leave that one check out there.
+set(HURLBANE_SHIFT_OF_NEGATIVE_SOURCES host/vorbis_library.cpp)
+# The image and Ogg Vorbis decoders: run once for each file loaded, and the largest part of the
+# engine's code. A web page compiles them for size, which its download feels, and the rest for
+# speed.
+set(HURLBANE_DECODER_SOURCES host/image_decoding.cpp host/vorbis_library.cpp)
 # The collector step after each event: plain, or timed in a measurement build (HURLBANE_INSTRUMENT).
 set(HURLBANE_COLLECTOR_STEP_SOURCES host/collector_step.cpp)
 set(HURLBANE_STEP_TIMING_SOURCES host/step_timing.cpp)

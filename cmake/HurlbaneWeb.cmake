@@ -49,6 +49,9 @@ option(HURLBANE_WEB_STRESS "Build the drawing stress program as a page too" OFF)
 
 # stb_image is one header of plain C; only its folder is taken from the build machine, never
 # /usr/include itself, whose C library headers would shadow Emscripten's.
+# Packs each page's data folder (web/pack_data.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include /usr/local/include PATH_SUFFIXES stb
   REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
@@ -120,18 +123,21 @@ set(HURLBANE_WEB_LINK_OPTIONS
 set(HURLBANE_WEB_JS_LIBRARIES
   "${HURLBANE_WEB_SOURCE_DIR}/web/library_page.js"
   "${HURLBANE_WEB_SOURCE_DIR}/web/library_state_store.js"
-  "${HURLBANE_WEB_SOURCE_DIR}/web/library_fault.js")
+  "${HURLBANE_WEB_SOURCE_DIR}/web/library_fault.js"
+  "${HURLBANE_WEB_SOURCE_DIR}/web/library_data_folder.js")
 foreach(library ${HURLBANE_WEB_JS_LIBRARIES})
   list(APPEND HURLBANE_WEB_LINK_OPTIONS "--js-library=${library}")
 endforeach()
 list(APPEND HURLBANE_WEB_LINK_OPTIONS
   "-sASYNCIFY_IMPORTS=hurlbane_yield_to_browser,hurlbane_wait_for_wake,hurlbane_fetch_state,hurlbane_store_state"
-  # Functions that never reach a wait, named in web/asyncify_remove.txt (one pattern a line: the
-  # image and Ogg decoders, the allocator, the formatted printer), are left as compiled:
-  # Asyncify would otherwise instrument them for saving their frames, about 40 KB of WebAssembly.
-  "-sASYNCIFY_REMOVE=@${HURLBANE_WEB_SOURCE_DIR}/web/asyncify_remove.txt"
+  # Functions that never reach a wait (web/asyncify_remove.txt) are left as compiled, through each
+  # page's own list (_hurlbane_web_page): Asyncify would otherwise instrument them for saving their
+  # frames, about 40 KB of WebAssembly.
   # A page runs in a browser's window only: the script carries no start-up for other hosts.
-  -sENVIRONMENT=web)
+  -sENVIRONMENT=web
+  # A page's files are its data folder, read-only (web/library_data_folder.js): no general file
+  # system is linked.
+  -sFILESYSTEM=0)
 
 # Every program on the engine is compiled with exceptions and linked with the options above: they
 # travel on the engine's target, made by the engine's CMakeLists.txt after this file is read.
@@ -197,11 +203,26 @@ function(_hurlbane_web_page target)
   get_target_property(data ${target} HURLBANE_DATA_FOLDER)
 
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
-  target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/data")
+  # The data folder, packed beside the script as TARGET.data before each link of the page (a data
+  # file that changes links it again); the page fetches it before its program starts. The packing
+  # also writes the link's options that depend on the folder: the Ogg Vorbis decoder is linked only
+  # into a page whose data holds an Ogg stream, and the page's list of functions Asyncify leaves
+  # alone names the decoder's only then (web/pack_data.py).
+  set(HURLBANE_DATA_PACK "${target}.data")
+  configure_file("${web_folder}/data_folder_pre.js.in" "${stage}/data_folder_pre.js" @ONLY)
+  set(data_link_options "${stage}/data_folder_link_options.rsp")
+  target_link_options(${target} PRIVATE "--pre-js=${stage}/data_folder_pre.js"
+    "@${data_link_options}")
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND "${Python3_EXECUTABLE}" "${web_folder}/pack_data.py" "${data}"
+      "${out}/${target}.data" "${data_link_options}" "${web_folder}/asyncify_remove.txt"
+    COMMENT "Packing the data folder of ${target}" VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${web_folder}/hurlbane_pre.js" "${web_folder}/address_environment.js"
     "${web_folder}/library_page.js" "${web_folder}/library_state_store.js"
-    "${web_folder}/library_fault.js" "${web_folder}/asyncify_remove.txt" ${WEB_DATA_FILES})
+    "${web_folder}/library_fault.js" "${web_folder}/library_data_folder.js"
+    "${web_folder}/data_folder_pre.js.in" "${web_folder}/pack_data.py"
+    "${web_folder}/asyncify_remove.txt" ${WEB_DATA_FILES})
   set(address_environment "$<BOOL:$<TARGET_PROPERTY:${target},HURLBANE_WEB_ADDRESS_ENVIRONMENT>>")
   target_link_options(${target} PRIVATE
     "$<${address_environment}:--pre-js=${web_folder}/address_environment.js>")

@@ -1,7 +1,8 @@
 // Fuzz target for the Ogg Vorbis decoder: any bytes, read through a memory-backed FILE as
 // LoadSample and the music stream read a data file, decoded whole and then piece by piece with a
 // rewind. Decoding must end without a crash, a hang or memory past the decoder's limit.
-// fuzz-sources: host/ogg_decoder.cpp host/wav_loader.cpp
+// fuzz-sources: host/ogg_decoder.cpp host/vorbis_library.cpp host/wav_loader.cpp
+// fuzz-sources: host/desktop/process_environment.cpp host/state_folder.cpp
 #include "host/ogg_decoder.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // fuzz-sources: host/font_file_check.cpp host/glyph_atlas.cpp host/truetype_font.cpp
 // fuzz-sources: host/surface.cpp host/data_file.cpp host/data_folder.cpp host/regular_file.cpp
 // fuzz-sources: host/load_failure.cpp host/image_decoding.cpp host/image_formats.cpp
-// fuzz-sources: host/desktop/process_environment.cpp host/state_folder.cpp
+// fuzz-sources: host/desktop/process_environment.cpp host/state_folder.cpp host/vorbis_library.cpp
 #include "host/gl_api.h"
 #include "host/glyph_atlas.h"
 #include "host/truetype_font.h"

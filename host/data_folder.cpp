@@ -28,7 +28,8 @@ std::string& engineDataFolder() {
 // The path without its last element and the separators before it; the root stays.
 std::string parentOf(const std::string& path) {
   const size_t last = path.find_last_of('/');
-  if (last == std::string::npos) return "";
+  if (last == std::string::npos)
+    return "";
   const size_t kept = path.find_last_not_of('/', last);
   return kept == std::string::npos ? "/" : path.substr(0, kept + 1);
 }
@@ -40,7 +41,8 @@ std::string lastElementOf(const std::string& path) {
 }
 
 std::string joined(const std::string& folder, const char* element) {
-  if (!folder.empty() && folder.back() == '/') return folder + element;
+  if (!folder.empty() && folder.back() == '/')
+    return folder + element;
   return folder + "/" + element;
 }
 
@@ -51,17 +53,20 @@ std::string normalFolder(const std::string& path) {
   size_t at = 0;
   while (at < path.size()) {
     size_t end = path.find('/', at);
-    if (end == std::string::npos) end = path.size();
+    if (end == std::string::npos)
+      end = path.size();
     const std::string element = path.substr(at, end - at);
     if (element == "..") {
-      if (!elements.empty()) elements.pop_back();
+      if (!elements.empty())
+        elements.pop_back();
     } else if (!element.empty() && element != ".") {
       elements.push_back(element);
     }
     at = end + 1;
   }
   std::string folder = "/";
-  for (const std::string& element : elements) folder += element + "/";
+  for (const std::string& element : elements)
+    folder += element + "/";
   return folder;
 }
 
@@ -74,7 +79,8 @@ bool isFolder(const std::string& path) {
 std::string workingDirectory() {
   std::vector<char> buffer(256);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "";
+    if (errno != ERANGE)
+      return "";
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
@@ -82,9 +88,13 @@ std::string workingDirectory() {
 
 }  // namespace
 
-const std::string& DataFolder() { return dataFolder; }
+const std::string& DataFolder() {
+  return dataFolder;
+}
 
-const std::string& EngineDataFolder() { return engineDataFolder(); }
+const std::string& EngineDataFolder() {
+  return engineDataFolder();
+}
 
 bool SetEngineDataFolderFromHeader(const char* headerPath) {
   const std::string header = headerPath == nullptr ? "" : headerPath;
@@ -109,7 +119,8 @@ std::string FindDataFolder(const std::string& workingDirectory, const std::strin
     return inWorkingDirectory;
   }
   // A relative executable path would be looked up from the working directory again.
-  if (executablePath.empty() || executablePath[0] != '/') return inWorkingDirectory;
+  if (executablePath.empty() || executablePath[0] != '/')
+    return inWorkingDirectory;
   const std::string folder = parentOf(executablePath);
   const std::string candidates[] = {
       joined(folder, kDataFolderName),
@@ -117,7 +128,8 @@ std::string FindDataFolder(const std::string& workingDirectory, const std::strin
              kDataFolderName),
   };
   for (const std::string& candidate : candidates) {
-    if (isFolder(candidate)) return normalFolder(candidate);
+    if (isFolder(candidate))
+      return normalFolder(candidate);
   }
   return inWorkingDirectory;
 }

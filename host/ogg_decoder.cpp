@@ -1,132 +1,21 @@
-// Ogg Vorbis decoding: the stb_vorbis decoder (its one compiled copy in the program), every block
-// it allocates counted against the memory limit of the decoder that asked, and the whole-stream
-// decode of a sound.
+// Ogg Vorbis decoding: the comment header checked before the decoder reads it, the decoder's
+// calls (host/vorbis_library.h) made through the platform's library, and the whole-stream decode
+// of a sound.
 #include "host/ogg_decoder.h"
 
-// The C library headers the decoder uses, included before the allocation macros below so that
-// only the decoder's own calls are renamed.
-#include <alloca.h>
-#include <assert.h>
-#include <limits.h>
-#include <math.h>
-#include <stdlib.h>
-#include <string.h>
+#include "host/platform.h"
+#include "host/vorbis_library.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cassert>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// The decoder's memory in the decoder that owns it: the blocks it holds, their bytes, and
-// whether one was refused. Only the decoder's setup allocates (its decoding takes its scratch
-// memory from the stack), so blocks are asked for only inside Open; single-threaded, like all
-// loading.
-OggDecoder::Memory* currentMemory = nullptr;
-
-// In front of every block: its size and its place in its owner's list, so that a free gives back
-// what it took, and the blocks the decoder forgets to free on a failed open (it does, for some
-// damaged setup headers) are found and freed by the owner.
-struct BlockHeader {
-  uint64_t size;
-  OggDecoder::Memory* owner;
-  BlockHeader* previous;
-  BlockHeader* next;
-};
-constexpr size_t kBlockAlign = alignof(std::max_align_t);
-constexpr size_t kBlockHeader = (sizeof(BlockHeader) + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
-
-// The decoder passes sizes as int, and a size computed from a hostile header may arrive negative:
-// it is refused, never turned into a huge request.
-void* oggAllocate(long long size) {
-  OggDecoder::Memory* memory = currentMemory;
-  if (memory == nullptr)
-    return nullptr;
-  if (size < 0 || static_cast<uint64_t>(size) > kOggDecoderMemoryBytes - memory->used) {
-    memory->exceeded = true;
-    return nullptr;
-  }
-  // Zeroed, so that a structure the decoder leaves half filled after a failure reads as empty
-  // when it is torn down.
-  unsigned char* bytes =
-      static_cast<unsigned char*>(calloc(1, static_cast<size_t>(size) + kBlockHeader));
-  if (bytes == nullptr)
-    return nullptr;
-  BlockHeader* block = reinterpret_cast<BlockHeader*>(bytes);
-  *block = BlockHeader{static_cast<uint64_t>(size), memory, nullptr,
-                       static_cast<BlockHeader*>(memory->blocks)};
-  if (block->next != nullptr)
-    block->next->previous = block;
-  memory->blocks = block;
-  memory->used += block->size;
-  return bytes + kBlockHeader;
-}
-
-void oggFree(void* data) {
-  if (data == nullptr)
-    return;
-  BlockHeader* block =
-      reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(data) - kBlockHeader);
-  OggDecoder::Memory* owner = block->owner;
-  if (block->previous != nullptr) {
-    block->previous->next = block->next;
-  } else {
-    owner->blocks = block->next;
-  }
-  if (block->next != nullptr)
-    block->next->previous = block->previous;
-  owner->used -= block->size;
-  free(block);
-}
-
-// Frees the blocks the decoder has not freed itself.
-void freeForgottenBlocks(OggDecoder::Memory* memory) {
-  while (memory->blocks != nullptr) {
-    oggFree(static_cast<unsigned char*>(memory->blocks) + kBlockHeader);
-  }
-}
-
-}  // namespace
-
-// The decoder's configuration: two channels at most (a file with more fails at its first page),
-// files only (no push interface), and its allocations through the count above.
-#define STB_VORBIS_MAX_CHANNELS 2
-#define STB_VORBIS_NO_PUSHDATA_API
-#define malloc(size) oggAllocate(static_cast<long long>(size))
-#define free(block) oggFree(block)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_vorbis.h>
-#pragma GCC diagnostic pop
-#undef malloc
-#undef free
 
 namespace {
 
 constexpr int kPcmBytesPerSample = 2;
 // Frames decoded per call while a whole stream is gathered.
 constexpr int kDecodeStepFrames = 4096;
-
-OggFailure failureOf(int error, const OggDecoder::Memory& memory) {
-  if (memory.exceeded || error == VORBIS_outofmem)
-    return OggFailure::DecoderMemory;
-  if (error == VORBIS_too_many_channels)
-    return OggFailure::Channels;
-  return OggFailure::NotOggVorbis;
-}
-
-// Sets the memory that the decoder's allocations count against, for the calls of one Open.
-struct MemoryScope {
-  explicit MemoryScope(OggDecoder::Memory* memory) { currentMemory = memory; }
-  ~MemoryScope() { currentMemory = nullptr; }
-  MemoryScope(const MemoryScope&) = delete;
-  MemoryScope& operator=(const MemoryScope&) = delete;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The comment header, checked before the decoder reads it. When the decoder cannot have the
@@ -236,20 +125,22 @@ OggFailure checkComments(const std::string& packet) {
   return memory > kCommentMemoryShare ? OggFailure::DecoderMemory : OggFailure::None;
 }
 
-// Checks the comment header of the stream at file's position and goes back there. A stream
-// whose first pages cannot be read is left to the decoder to refuse.
+// Checks the comment header of the stream at file's position and goes back there. A stream whose
+// comment header is not whole in the file cannot be decoded, and fails here: the decoder would
+// read a cut header's count from past its end, and its teardown would then read the list it
+// could not have.
 OggFailure screenComments(std::FILE* file) {
   long start = std::ftell(file);
   if (start < 0)
     return OggFailure::NotOggVorbis;
   std::string packet;
-  OggFailure failure = OggFailure::None;
+  OggFailure failure;
   bool tooLong = false;
   // A packet longer than the limit cannot be set up within it.
   if (readSecondPacket(file, &packet, kOggDecoderMemoryBytes, &tooLong)) {
     failure = checkComments(packet);
-  } else if (tooLong) {
-    failure = OggFailure::DecoderMemory;
+  } else {
+    failure = tooLong ? OggFailure::DecoderMemory : OggFailure::NotOggVorbis;
   }
   if (std::fseek(file, start, SEEK_SET) != 0)
     return OggFailure::NotOggVorbis;
@@ -272,6 +163,8 @@ const char* OggFailureText(OggFailure failure) {
       return "Ogg Vorbis headers asking for too much memory";
     case OggFailure::TooLong:
       return "too long to decode whole (play it as music)";
+    case OggFailure::NoDecoder:
+      return "no Ogg Vorbis decoder in this program";
   }
   return "not an Ogg Vorbis file";
 }
@@ -286,34 +179,27 @@ OggDecoder::~OggDecoder() {
 
 OggFailure OggDecoder::Open(std::FILE* file) {
   Close();
+  const VorbisLibrary* vorbis = PlatformVorbisLibrary();
+  if (vorbis == nullptr)
+    return OggFailure::NoDecoder;
   OggFailure screened = screenComments(file);
   if (screened != OggFailure::None)
     return screened;
   memory = Memory();
-  int error = VORBIS__no_error;
-  stb_vorbis* opened;
-  {
-    MemoryScope scope(&memory);
-    opened = stb_vorbis_open_file(file, 0, &error, nullptr);
-  }
-  if (opened == nullptr) {
-    freeForgottenBlocks(&memory);
-    return failureOf(error, memory);
-  }
-  stb_vorbis_info info = stb_vorbis_get_info(opened);
-  // The decoder refuses 0 channels, more than its maximum and a rate of 0 at the first page.
-  assert(info.channels >= 1 && info.channels <= 2 && info.sample_rate != 0);
+  OggFailure failure = OggFailure::None;
+  stb_vorbis* opened = vorbis->open(file, &memory, &failure);
+  if (opened == nullptr)
+    return failure;
+  library = vorbis;
   handle = opened;
-  channels = info.channels;
-  sampleRate = info.sample_rate;
+  library->layout(handle, &channels, &sampleRate);
   return OggFailure::None;
 }
 
 void OggDecoder::Close() {
   if (handle == nullptr)
     return;
-  stb_vorbis_close(handle);
-  freeForgottenBlocks(&memory);
+  library->close(handle, &memory);
   handle = nullptr;
   channels = 0;
   sampleRate = 0;
@@ -323,17 +209,17 @@ int OggDecoder::Read(int16_t* pcm, int frames) {
   assert(handle != nullptr && frames >= 0);
   if (frames == 0)
     return 0;
-  return stb_vorbis_get_samples_short_interleaved(handle, channels, pcm, frames * channels);
+  return library->read(handle, channels, pcm, frames * channels);
 }
 
 uint64_t OggDecoder::DeclaredFrames() {
   assert(handle != nullptr);
-  return stb_vorbis_stream_length_in_samples(handle);
+  return library->declaredFrames(handle);
 }
 
 bool OggDecoder::Rewind() {
   assert(handle != nullptr);
-  return stb_vorbis_seek_start(handle) != 0;
+  return library->rewind(handle);
 }
 
 OggFailure DecodeOgg(std::FILE* file, WavSound* out) {

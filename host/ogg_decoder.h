@@ -26,6 +26,7 @@
 #include <cstdio>
 
 struct stb_vorbis;
+struct VorbisLibrary;
 
 // What was wrong with a file that did not decode.
 enum class OggFailure {
@@ -34,6 +35,7 @@ enum class OggFailure {
   Channels,       // Vorbis in more than two channels
   DecoderMemory,  // headers that ask for more than kOggDecoderMemoryBytes
   TooLong,        // decoded whole, more than kLargestDecodedSoundBytes of samples
+  NoDecoder,      // the program was linked without the decoder (PlatformVorbisLibrary)
 };
 
 // Real files set the decoder up in about 220 KiB (44.1 kHz stereo, every encoder quality); the
@@ -82,6 +84,7 @@ class OggDecoder {
   };
 
  private:
+  const VorbisLibrary* library = nullptr;  // the library that opened handle
   stb_vorbis* handle = nullptr;
   Memory memory;
 };

@@ -17,6 +17,7 @@
 //   folders             PlatformExecutablePath, PlatformUserDataFolder
 //   heap                TunePlatformHeap
 //   sound log           MutePlatformSoundLog, RestorePlatformSoundLog
+//   sound decoders      PlatformVorbisLibrary
 //
 // Use (program entry does this; applications quit through the framework):
 //   TunePlatformHeap();
@@ -32,7 +33,7 @@
 //   - state_file_store.cpp      the state store;
 //   - stack_trace.cpp           call stacks and fault reports, lines in the shared format
 //                               (host/call_stack_format.h);
-//   - process_environment.cpp   folders, heap tuning and the sound log;
+//   - process_environment.cpp   folders, heap tuning, the sound log and the sound decoders;
 //   - fault_guard.cpp           the fault guard (RunGuarded);
 // and joins two lists: its sources in cmake/HurlbaneSources.cmake (a list and the choice of the
 // one platform a build is for), and its key numbers as a column of host/key_table.h. No shared
@@ -254,3 +255,14 @@ int MutePlatformSoundLog();
 
 // Undoes MutePlatformSoundLog; saved is its result (-1: does nothing).
 void RestorePlatformSoundLog(int saved);
+
+// ===============================================================================================
+// Sound decoders
+
+struct VorbisLibrary;
+
+// The Ogg Vorbis decoder's library (host/vorbis_library.h), or null when the program was linked
+// without it. The desktop always links it. A web page links it only when its data folder, the
+// only files a page can open, holds an Ogg stream (cmake/HurlbaneWeb.cmake); without it an Ogg
+// file fails to open with OggFailure::NoDecoder.
+const VorbisLibrary* PlatformVorbisLibrary();

@@ -1,10 +1,12 @@
 // The desktop's process environment (host/platform.h): the executable's path as the Linux kernel
-// reports it, the user's data folder from the XDG variables, glibc's heap tuning, and the sound
-// library's log kept off standard error by pointing descriptor 2 at /dev/null.
+// reports it, the user's data folder from the XDG variables, glibc's heap tuning, the sound
+// library's log kept off standard error by pointing descriptor 2 at /dev/null, and the Ogg Vorbis
+// decoder, always linked.
 #include "host/desktop/process_environment.h"
 
 #include "host/platform.h"
 #include "host/state_folder.h"
+#include "host/vorbis_library.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -96,4 +98,9 @@ void RestorePlatformSoundLog(int saved) {
   std::fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);
+}
+
+// A desktop program may open any Ogg file it finds, so the decoder is always linked.
+const VorbisLibrary* PlatformVorbisLibrary() {
+  return &hurlbane_vorbis_library;
 }

@@ -53,6 +53,53 @@ std::string oggPages(const std::string& packet, uint32_t serial, uint32_t sequen
   return pages;
 }
 
+// Bits packed from the lowest bit of each byte up, as Vorbis headers are.
+class HeaderBits {
+ public:
+  HeaderBits& Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i, ++bit_) {
+      if (bit_ % 8 == 0)
+        bytes_ += '\0';
+      bytes_.back() = static_cast<char>(bytes_.back() | (((value >> i) & 1) << (bit_ % 8)));
+    }
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int bit_ = 0;
+};
+
+// A stream whose setup header holds one codebook of two entries and the given dimensions, with
+// lookup type 1 (its values are the largest count whose power of the dimensions fits the
+// entries), and nothing after it.
+std::string oggWithOneCodebook(const std::string& ogg, uint32_t dimensions) {
+  HeaderBits codebook;
+  // clang-format off
+  codebook.Put(0, 8)                   // one codebook
+      .Put(0x564342, 24)               // its sync pattern
+      .Put(dimensions, 16)
+      .Put(2, 24)                      // entries
+      .Put(0, 1).Put(0, 1)             // not ordered, not sparse
+      .Put(0, 5).Put(0, 5)             // both codewords one bit long
+      .Put(1, 4)                       // lookup type 1
+      .Put(0, 32).Put(0, 32)           // minimum and delta
+      .Put(0, 4).Put(0, 1);            // one-bit values, not a sequence
+  // clang-format on
+  const std::string comment = "\x03vorbis" + Le32(0) + Le32(0) + '\1';
+  return ogg.substr(0, kSecondPage) + oggPages(comment, 1, 1) +
+         oggPages("\x05vorbis" + codebook.bytes(), 1, 2);
+}
+
+// The fixture with its comment count set to count and the file cut right after it.
+std::string commentCountThenCut(const std::string& ogg, uint32_t count) {
+  const unsigned char* vendor = reinterpret_cast<const unsigned char*>(ogg.data() + kVendorLength);
+  const size_t countAt =
+      kVendorLength + 4 + (vendor[0] | vendor[1] << 8 | vendor[2] << 16 | vendor[3] << 24);
+  return OggEdited(ogg, kSecondPage, countAt, Le32(count)).substr(0, countAt + 4);
+}
+
 std::FILE* memoryFile(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
   if (file == nullptr)
@@ -227,6 +274,15 @@ const std::vector<BadCase>& badCases() {
       // its teardown read the list's missing entries through a null pointer.
       {"comment count 0x37303032 in a packet of 68 bytes",
        Fixture("ogg_comment_count_past_its_packet.ogg"), OggFailure::NotOggVorbis},
+      // Found by the fuzz target: the file ends inside the comment header, after a count whose
+      // list the decoder could not have; its teardown read the missing list.
+      {"cut after a comment count of 2^30", commentCountThenCut(ogg, 1u << 30),
+       OggFailure::NotOggVorbis},
+      // Found by the fuzz target: the power of the lookup's value count, 2 to the 2000th, is
+      // infinite, and the decoder converted it to int.
+      {"a codebook of 2000 dimensions", oggWithOneCodebook(ogg, 2000), OggFailure::NotOggVorbis},
+      {"a codebook of 40 dimensions: a power past int's range", oggWithOneCodebook(ogg, 40),
+       OggFailure::NotOggVorbis},
       {"a vendor string of 1.5 MiB: more than the comments' share of the decoder's memory",
        ogg.substr(0, kSecondPage) +
            oggPages("\x03vorbis" + Le32(3 << 19) + std::string(3 << 19, 'v') + Le32(0) + '\1', 1,
