@@ -305,7 +305,10 @@ void gxtkGraphics::BeginRender() {
 }
 
 void gxtkGraphics::Flush() {
-  if (batchCount == 0) return;
+  if (batchCount != 0) drawPendingBatch();
+}
+
+void gxtkGraphics::drawPendingBatch() {
   gxtkSurface* surface = batchSurface;
   DrawBatch batch;
   batch.kind = batchKind;

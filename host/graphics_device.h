@@ -63,4 +63,9 @@ class gxtkGraphics : public gxtkObject {
   // drawn this frame and so still reachable from the application; null whenever batchCount is 0,
   // so that no reference to a collected surface stays behind.
   gxtkSurface* batchSurface;
+
+ private:
+  // Flush's hand-over of a pending batch to the backend: once in hundreds of primitives, so kept
+  // out of line, off the path each primitive takes.
+  [[gnu::noinline, gnu::cold]] void drawPendingBatch();
 };
