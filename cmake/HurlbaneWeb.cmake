@@ -49,8 +49,12 @@ option(HURLBANE_WEB_STRESS "Build the drawing stress program as a page too" OFF)
 
 # stb_image is one header of plain C; only its folder is taken from the build machine, never
 # /usr/include itself, whose C library headers would shadow Emscripten's.
-# Packs each page's data folder (web/pack_data.py).
+# Packs each page's data folder (web/pack_data.py). Kept in the cache: a project that takes the
+# engine with add_subdirectory makes its pages from its own folder, where this folder's variables
+# are not seen.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(HURLBANE_WEB_PYTHON "${Python3_EXECUTABLE}" CACHE INTERNAL
+  "The interpreter that packs each page's data folder")
 
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include /usr/local/include PATH_SUFFIXES stb
   REQUIRED NO_CMAKE_FIND_ROOT_PATH)
@@ -214,7 +218,7 @@ function(_hurlbane_web_page target)
   target_link_options(${target} PRIVATE "--pre-js=${stage}/data_folder_pre.js"
     "@${data_link_options}")
   add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND "${Python3_EXECUTABLE}" "${web_folder}/pack_data.py" "${data}"
+    COMMAND "${HURLBANE_WEB_PYTHON}" "${web_folder}/pack_data.py" "${data}"
       "${out}/${target}.data" "${data_link_options}" "${web_folder}/asyncify_remove.txt"
     COMMENT "Packing the data folder of ${target}" VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
