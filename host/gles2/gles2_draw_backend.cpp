@@ -13,12 +13,40 @@ namespace {
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kTexCoordAttribute = 1;
 constexpr GLuint kColorAttribute = 2;
-constexpr GLsizei kStride = sizeof(GraphicsVertex);
 constexpr int kVerticesPerQuad = 4;
 constexpr int kIndicesPerQuad = 6;
 // Vertices the vertex buffer holds: the quads of the whole index list, more than any other batch.
 constexpr int kBufferVertices = kQuadListQuads * kVerticesPerQuad;
 static_assert(kBufferVertices >= kGraphicsMaxVertices, "every batch fits the vertex buffer");
+
+// Held quads go up in the smallest record that keeps their picture: the upload and the vertex fetch
+// are most of a frame in a browser's software WebGL. Coloured quads need no texture coordinates;
+// textured quads whose coordinates all lie in 0 .. 1 send them as 16-bit fractions (1/65535 steps,
+// finer than a texel of the largest texture); other textured quads, and points, lines and fans,
+// keep the device's own record.
+struct ColouredVertex {
+  float x, y;
+  uint32_t color;
+};
+static_assert(sizeof(ColouredVertex) == 12, "coloured records are 12 bytes");
+
+struct TexturedVertex {
+  float x, y;
+  uint16_t u, v;  // 0 .. 65535 for 0 .. 1
+  uint32_t color;
+};
+static_assert(sizeof(TexturedVertex) == 16, "textured records are 16 bytes");
+
+enum class Layout : uint8_t { None, Coloured, Textured, Device };
+
+union HeldVertices {
+  GraphicsVertex device[kBufferVertices];
+  ColouredVertex coloured[kBufferVertices];
+  TexturedVertex textured[kBufferVertices];
+};
+
+constexpr uint32_t kOpaqueAlpha = 0xFF;  // the colour's top byte is its alpha
+constexpr float kFractionScale = 65535.0f;
 
 // Window pixels (y down) to clip space: scale = (2 / width, 2 / height).
 const char* const kVertexShader =
@@ -72,11 +100,16 @@ struct State {
   float scaleX, scaleY;
   unsigned frameVersion;  // grows whenever the frame's size changes
   int width, height;
-  // The quads held back: heldQuads of them in held, all textured alike.
+  Layout boundLayout;  // the record the attribute pointers read; None at each frame's start
+  BlendMode blendMode;
+  bool blending;  // GL_BLEND is on
+  // The quads held back: heldQuads of them in held, all in heldLayout with heldTexture (Coloured
+  // means untextured); heldOpaque when every one of them is coloured with alpha 1.
   int heldQuads;
-  bool heldTextured;
+  Layout heldLayout;
+  bool heldOpaque;
   unsigned heldTexture;
-  GraphicsVertex held[kBufferVertices];
+  HeldVertices held;
 };
 
 State state;
@@ -145,7 +178,7 @@ void makeObjects() {
   state.vertexBuffer = buffers[0];
   state.quadIndexBuffer = buffers[1];
   glBindBuffer(GL_ARRAY_BUFFER, state.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kBufferVertices) * kStride, nullptr, GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(HeldVertices)), nullptr, GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.quadIndexBuffer);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kQuadListIndices * sizeof(uint16_t)),
                QuadIndexList(), GL_STATIC_DRAW);
@@ -171,9 +204,74 @@ bool prepare(bool textured, unsigned texture) {
   return true;
 }
 
-// Vertices go to the start of the vertex buffer, the used part only.
-void upload(const GraphicsVertex* vertices, int count) {
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count) * kStride, vertices);
+// Points the attributes at the layout's records, from the start of the vertex buffer.
+void useLayout(Layout layout) {
+  if (state.boundLayout == layout)
+    return;
+  state.boundLayout = layout;
+  auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  switch (layout) {
+    case Layout::Coloured: {
+      constexpr GLsizei stride = sizeof(ColouredVertex);
+      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(ColouredVertex, x)));
+      glDisableVertexAttribArray(kTexCoordAttribute);  // the coloured program reads none
+      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(ColouredVertex, color)));
+      return;
+    }
+    case Layout::Textured: {
+      constexpr GLsizei stride = sizeof(TexturedVertex);
+      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(TexturedVertex, x)));
+      glEnableVertexAttribArray(kTexCoordAttribute);
+      glVertexAttribPointer(kTexCoordAttribute, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride,
+                            at(offsetof(TexturedVertex, u)));
+      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(TexturedVertex, color)));
+      return;
+    }
+    default: {
+      constexpr GLsizei stride = sizeof(GraphicsVertex);
+      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(GraphicsVertex, x)));
+      glEnableVertexAttribArray(kTexCoordAttribute);
+      glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(GraphicsVertex, u)));
+      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(GraphicsVertex, color)));
+      return;
+    }
+  }
+}
+
+// Blending on or off. Opaque colour over anything under the alpha mode is the colour itself, so
+// opaque coloured quads are drawn without it: the same pixels, without reading the frame's.
+void useBlending(bool on) {
+  if (state.blending == on)
+    return;
+  state.blending = on;
+  if (on) {
+    glEnable(GL_BLEND);
+  } else {
+    glDisable(GL_BLEND);
+  }
+}
+
+// Records go to the start of the vertex buffer, the used part only.
+void upload(const void* records, int count, size_t recordSize) {
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count) * GLsizeiptr(recordSize), records);
+}
+
+size_t recordSizeOf(Layout layout) {
+  switch (layout) {
+    case Layout::Coloured:
+      return sizeof(ColouredVertex);
+    case Layout::Textured:
+      return sizeof(TexturedVertex);
+    default:
+      return sizeof(GraphicsVertex);
+  }
 }
 
 void drawHeld() {
@@ -181,23 +279,70 @@ void drawHeld() {
     return;
   int quads = state.heldQuads;
   state.heldQuads = 0;
-  if (!prepare(state.heldTextured, state.heldTexture))
+  Layout layout = state.heldLayout;
+  if (!prepare(layout != Layout::Coloured, state.heldTexture))
     return;
-  upload(state.held, quads * kVerticesPerQuad);
+  useBlending(!(state.heldOpaque && state.blendMode == BlendMode::Alpha));
+  useLayout(layout);
+  upload(&state.held, quads * kVerticesPerQuad, recordSizeOf(layout));
   glDrawElements(GL_TRIANGLES, quads * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
+}
+
+// The record a quad batch is held in: see ColouredVertex.
+Layout layoutOf(const DrawBatch& batch) {
+  if (!batch.textured)
+    return Layout::Coloured;
+  for (int i = 0; i < batch.vertexCount; ++i) {
+    const GraphicsVertex& from = batch.vertices[i];
+    // Written so that NaN falls outside too.
+    if (!(from.u >= 0.0f && from.u <= 1.0f && from.v >= 0.0f && from.v <= 1.0f))
+      return Layout::Device;
+  }
+  return Layout::Textured;
+}
+
+uint16_t fractionOf(float coordinate) {
+  return static_cast<uint16_t>(coordinate * kFractionScale + 0.5f);
+}
+
+// Appends count vertices at held vertex first in the layout; true when every colour is opaque.
+bool appendHeld(Layout layout, const GraphicsVertex* from, int first, int count) {
+  uint32_t alphas = kOpaqueAlpha;
+  switch (layout) {
+    case Layout::Coloured: {
+      ColouredVertex* to = &state.held.coloured[first];
+      for (int i = 0; i < count; ++i) {
+        to[i] = {from[i].x, from[i].y, from[i].color};
+        alphas &= from[i].color >> 24;
+      }
+      return alphas == kOpaqueAlpha;
+    }
+    case Layout::Textured: {
+      TexturedVertex* to = &state.held.textured[first];
+      for (int i = 0; i < count; ++i) {
+        to[i] = {from[i].x, from[i].y, fractionOf(from[i].u), fractionOf(from[i].v), from[i].color};
+      }
+      return false;
+    }
+    default:
+      std::memcpy(static_cast<void*>(&state.held.device[first]), from,
+                  size_t(count) * sizeof(GraphicsVertex));
+      return false;
+  }
 }
 
 void holdQuads(const DrawBatch& batch) {
   int quads = batch.vertexCount / kVerticesPerQuad;
-  if (state.heldQuads > 0 &&
-      (batch.textured != state.heldTextured || batch.texture != state.heldTexture ||
-       state.heldQuads + quads > kQuadListQuads)) {
+  Layout layout = layoutOf(batch);
+  if (state.heldQuads > 0 && (layout != state.heldLayout || batch.texture != state.heldTexture ||
+                              state.heldQuads + quads > kQuadListQuads)) {
     drawHeld();
   }
-  std::memcpy(static_cast<void*>(&state.held[state.heldQuads * kVerticesPerQuad]), batch.vertices,
-              size_t(quads) * kVerticesPerQuad * sizeof(GraphicsVertex));
+  bool opaque = appendHeld(layout, batch.vertices, state.heldQuads * kVerticesPerQuad,
+                           quads * kVerticesPerQuad);
+  state.heldOpaque = (state.heldQuads == 0 || state.heldOpaque) && opaque;
   state.heldQuads += quads;
-  state.heldTextured = batch.textured;
+  state.heldLayout = layout;
   state.heldTexture = batch.texture;
 }
 
@@ -216,21 +361,18 @@ void beginFrame(int width, int height, const GraphicsVertex*) {
     state.frameVersion += 1;
   }
   glEnable(GL_BLEND);
+  state.blending = true;
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // colours are premultiplied by alpha
+  state.blendMode = BlendMode::Alpha;
   if (state.broken)
     return;
-  // One vertex layout for every batch, from the start of the one vertex buffer.
+  // Every batch's records start at the start of the one vertex buffer; useLayout points the
+  // attributes at them.
   glBindBuffer(GL_ARRAY_BUFFER, state.vertexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.quadIndexBuffer);
   glEnableVertexAttribArray(kPositionAttribute);
-  glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(GraphicsVertex, x)));
-  glEnableVertexAttribArray(kTexCoordAttribute);
-  glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(GraphicsVertex, u)));
   glEnableVertexAttribArray(kColorAttribute);
-  glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                        reinterpret_cast<const void*>(offsetof(GraphicsVertex, color)));
+  state.boundLayout = Layout::None;
 }
 
 void clear(float red, float green, float blue) {
@@ -242,6 +384,7 @@ void clear(float red, float green, float blue) {
 void setBlend(BlendMode mode) {
   drawHeld();
   glBlendFunc(GL_ONE, mode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  state.blendMode = mode;
 }
 
 void setScissor(bool clipped, int x, int y, int width, int height) {
@@ -278,7 +421,9 @@ void draw(const DrawBatch& batch) {
       drawHeld();
       if (!prepare(batch.textured, batch.texture))
         return;
-      upload(batch.vertices, batch.vertexCount);
+      useBlending(true);
+      useLayout(Layout::Device);
+      upload(batch.vertices, batch.vertexCount, sizeof(GraphicsVertex));
       glDrawArrays(modeOf(batch.kind), 0, batch.vertexCount);
       return;
     default:

@@ -1,7 +1,6 @@
 // The OpenGL ES 2.0 drawing backend (WebGL 1 in a browser): the device's batches drawn natively,
 // with two small shader programs (coloured, and coloured times a texture), one dynamic vertex
-// buffer in the device's 20-byte vertex layout, and a static index buffer holding the quad index
-// list (host/draw_backend.h).
+// buffer and a static index buffer holding the quad index list (host/draw_backend.h).
 //
 // Use, with an OpenGL ES 2.0 context current:
 //   drawBackend = &gles2DrawBackend;   // the web build's choice (host/web/gl_api.cpp)
@@ -12,7 +11,9 @@
 // texture that follow one another are held back and joined, up to the whole quad index list
 // (4096 quads), and drawn with one glBufferSubData of the vertices used and one glDrawElements:
 // in a browser every call crosses into the GPU process, so few large draws are what makes a frame
-// fast. Held-back quads are drawn before anything that could change their picture: another kind
+// fast. Held quads are sent in the smallest record that keeps their picture (12 bytes for coloured
+// ones, 16 for textured ones whose coordinates lie in 0 .. 1, else the device's 20), and opaque
+// coloured quads under the alpha blend are drawn without blending. Held-back quads are drawn before anything that could change their picture: another kind
 // of batch or texture, Clear, SetBlend, SetScissor, EndFrame, and the binding or deletion of a
 // texture through the OpenGL ES 2.0 table (host/gles2/gles2_gl_api.h), which calls
 // FlushGles2DrawBackend. Points, lines and fans are drawn as they come. Points are one pixel.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,27 @@ gxtkSurface* solidSurface(int side, uint32_t rgba) {
 constexpr uint32_t kRedTexel = 0xFF0000FFu;  // bytes R, G, B, A in memory
 constexpr uint32_t kBlueTexel = 0xFFFF0000u;
 
+// A width x 1 RGBA texture whose texels are red and blue in turn, red first, sampled at the nearest
+// texel and repeated beyond its edges, in a surface that draws it whole.
+gxtkSurface* stripedSurface(int width) {
+  constexpr int kGlNearest = 0x2600;
+  std::vector<uint32_t> texels(static_cast<size_t>(width));
+  for (int i = 0; i < width; ++i)
+    texels[static_cast<size_t>(i)] = i % 2 == 0 ? kRedTexel : kBlueTexel;
+  unsigned texture = 0;
+  glApi.GenTextures(1, &texture);
+  glApi.BindTexture(kGlTexture2D, texture);
+  glApi.TexParameteri(kGlTexture2D, kGlTextureMagFilter, kGlNearest);
+  glApi.TexParameteri(kGlTexture2D, kGlTextureMinFilter, kGlNearest);
+  glApi.TexImage2D(kGlTexture2D, 0, static_cast<int>(kGlRgba), width, 1, 0, kGlRgba,
+                   kGlUnsignedByte, texels.data());
+  return new gxtkSurface(texture, width, 1, 1.0f / static_cast<float>(width), 1.0f);
+}
+
+Rgb stripeAt(int texel) {
+  return texel % 2 == 0 ? Rgb{255, 0, 0} : Rgb{0, 0, 255};
+}
+
 // Each case draws a red 10 x 10 quad at (10, 10), whose batch the device hands over (and the
 // backend holds back) at once, then does something after it; the quad must show as drawn before.
 TEST_F(Gles2GraphicsPixels, HeldQuadsAreDrawnBeforeWhatComesAfterThem) {
@@ -188,6 +210,100 @@ TEST_F(Gles2GraphicsPixels, HeldQuadsAreDrawnBeforeWhatComesAfterThem) {
     EXPECT_TRUE(pixelIs(window.ReadPixel(15, 15), c.expected)) << c.name;
     EXPECT_TRUE(pixelIs(window.ReadPixel(25, 25), c.outside)) << c.name << ", outside";
     surface->Discard();
+  }
+}
+
+struct PixelCheck {
+  int x, y;
+  Rgb expected;
+};
+
+// Held quads are sent in smaller records than the device's and opaque coloured ones without
+// blending; each case's picture must be the one the device's records and blending give.
+TEST_F(Gles2GraphicsPixels, HeldQuadsInEveryRecordKeepTheirPicture) {
+  struct Case {
+    const char* name;
+    void (*draw)(gxtkGraphics& device, gxtkSurface* striped);
+    std::vector<PixelCheck> checks;
+  };
+  static const Case kCases[] = {
+      {"a translucent quad joined after an opaque one blends over it",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(255, 0, 0);
+         device.DrawRect(10, 10, 10, 10);
+         device.Flush();  // two batches, which the backend joins
+         device.SetColor(0, 255, 0);
+         device.SetAlpha(0.5f);
+         device.DrawRect(10, 10, 10, 10);
+       },
+       {{15, 15, {128, 128, 0}}}},
+      {"an opaque quad after translucent ones covers them",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(0, 255, 0);
+         device.SetAlpha(0.5f);
+         device.DrawRect(10, 10, 10, 10);
+         device.SetAlpha(1);
+         device.SetColor(255, 0, 0);
+         device.DrawRect(10, 10, 10, 10);
+       },
+       {{15, 15, {255, 0, 0}}}},
+      {"an opaque quad under additive blending adds",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(0, 0, 255);
+         device.DrawRect(10, 10, 10, 10);
+         device.SetBlend(1);
+         device.SetColor(255, 0, 0);
+         device.DrawRect(10, 10, 10, 10);
+       },
+       {{15, 15, {255, 0, 255}}}},
+      {"a translucent quad after opaque ones and a textured batch blends",
+       [](gxtkGraphics& device, gxtkSurface* striped) {
+         device.SetColor(0, 0, 255);
+         device.DrawRect(10, 10, 10, 10);
+         device.SetColor(255, 255, 255);
+         device.DrawSurfaceRect(striped, 100, 10, 0, 0, 2, 1);
+         device.SetColor(255, 0, 0);
+         device.SetAlpha(0.5f);
+         device.DrawRect(10, 10, 10, 10);
+       },
+       {{15, 15, {128, 0, 128}}}},
+      // Texels 1700 .. 1739 of 2048, one pixel each: 16-bit coordinates hit every texel's centre.
+      {"texels far along a wide texture",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         gxtkSurface* wide = stripedSurface(2048);
+         device.DrawSurfaceRect(wide, 10, 10, 1700, 0, 40, 1);
+         device.Flush();
+         wide->Discard();  // the backend draws the quad before its texture goes
+       },
+       {{10, 10, stripeAt(1700)}, {11, 10, stripeAt(1701)}, {49, 10, stripeAt(1739)}}},
+      // Texels 3 .. 4 of a 2-texel texture that repeats: coordinates beyond 1 must stay so.
+      {"coordinates beyond the texture repeat it, after a quad inside it",
+       [](gxtkGraphics& device, gxtkSurface* striped) {
+         device.DrawSurfaceRect(striped, 40, 10, 0, 0, 2, 1);
+         device.DrawSurfaceRect(striped, 10, 10, 3, 0, 2, 1);
+       },
+       {{10, 10, stripeAt(3)}, {11, 10, stripeAt(4)}, {40, 10, stripeAt(0)}}},
+      {"a quad inside the texture after one beyond it",
+       [](gxtkGraphics& device, gxtkSurface* striped) {
+         device.DrawSurfaceRect(striped, 40, 10, 3, 0, 2, 1);
+         device.DrawSurfaceRect(striped, 10, 10, 0, 0, 2, 1);
+       },
+       {{11, 10, stripeAt(1)}}},
+  };
+  for (const Case& c : kCases) {
+    beginFrame(window, *device);
+    device->Clear(0, 0, 0);
+    device->SetBlend(0);
+    device->SetAlpha(1);
+    device->SetColor(255, 255, 255);
+    gxtkSurface* striped = stripedSurface(2);
+    c.draw(*device, striped);
+    device->EndRender();
+    for (const PixelCheck& check : c.checks) {
+      EXPECT_TRUE(pixelIs(window.ReadPixel(check.x, check.y), check.expected))
+          << c.name << " at " << check.x << ", " << check.y;
+    }
+    striped->Discard();
   }
 }
 
