@@ -48,8 +48,20 @@ union HeldVertices {
 constexpr uint32_t kOpaqueAlpha = 0xFF;  // the colour's top byte is its alpha
 constexpr float kFractionScale = 65535.0f;
 
-// Window pixels (y down) to clip space: scale = (2 / width, 2 / height).
-const char* const kVertexShader =
+// Window pixels (y down) to clip space: scale = (2 / width, 2 / height). The coloured program's
+// vertices carry no texture coordinates: none are read, and none are interpolated.
+const char* const kColouredVertexShader =
+    "attribute vec2 position;\n"
+    "attribute vec4 color;\n"
+    "uniform vec2 scale;\n"
+    "varying vec4 vColor;\n"
+    "void main() {\n"
+    "  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);\n"
+    "  gl_PointSize = 1.0;\n"
+    "  vColor = color;\n"
+    "}\n";
+
+const char* const kTexturedVertexShader =
     "attribute vec2 position;\n"
     "attribute vec2 texCoord;\n"
     "attribute vec4 color;\n"
@@ -130,10 +142,16 @@ GLuint compileShader(GLenum kind, const char* precision, const char* source) {
   return shader;
 }
 
-bool makeProgram(Program& program, GLuint vertexShader, const char* fragmentSource) {
+bool makeProgram(Program& program, const char* vertexSource, const char* fragmentSource) {
+  GLuint vertexShader = compileShader(GL_VERTEX_SHADER, "", vertexSource);
   GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, kFragmentPrecision, fragmentSource);
-  if (vertexShader == 0 || fragmentShader == 0)
+  if (vertexShader == 0 || fragmentShader == 0) {
+    if (vertexShader != 0)
+      glDeleteShader(vertexShader);
+    if (fragmentShader != 0)
+      glDeleteShader(fragmentShader);
     return false;
+  }
   GLuint name = glCreateProgram();
   glAttachShader(name, vertexShader);
   glAttachShader(name, fragmentShader);
@@ -141,7 +159,8 @@ bool makeProgram(Program& program, GLuint vertexShader, const char* fragmentSour
   glBindAttribLocation(name, kTexCoordAttribute, "texCoord");
   glBindAttribLocation(name, kColorAttribute, "color");
   glLinkProgram(name);
-  glDeleteShader(fragmentShader);  // freed with the program
+  glDeleteShader(vertexShader);  // both freed with the program
+  glDeleteShader(fragmentShader);
   GLint linked = GL_FALSE;
   glGetProgramiv(name, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
@@ -161,11 +180,8 @@ bool makeProgram(Program& program, GLuint vertexShader, const char* fragmentSour
 
 void makeObjects() {
   state.made = true;
-  GLuint vertexShader = compileShader(GL_VERTEX_SHADER, "", kVertexShader);
-  bool built = makeProgram(state.coloured, vertexShader, kColouredFragmentShader) &&
-               makeProgram(state.textured, vertexShader, kTexturedFragmentShader);
-  if (vertexShader != 0)
-    glDeleteShader(vertexShader);
+  bool built = makeProgram(state.coloured, kColouredVertexShader, kColouredFragmentShader) &&
+               makeProgram(state.textured, kTexturedVertexShader, kTexturedFragmentShader);
   if (!built) {
     state.broken = true;
     return;
