@@ -3,6 +3,7 @@
 
 #include "runtime/object.h"
 #include "tests/runtime/test_roots.h"
+#include "tests/runtime/tracked_object.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,12 @@
 
 namespace {
 
-std::vector<int> destroyedIds;
-
-class Item : public Object {
- public:
-  explicit Item(int id, Object* child = nullptr) : id(id), child(child) {}
-  ~Item() override { destroyedIds.push_back(id); }
-  void mark_children() override { gc_shade(child); }
-  int id;
-  gc_ptr<Object> child;
-};
-
 // A collected owner of an array field.
 class Shelf : public Object {
  public:
   explicit Shelf(int n) : items(n) {}
   void mark_children() override { gc_shade(items); }
-  Array<Item*> items;
+  Array<Tracked*> items;
 };
 
 class ArrayTest : public ::testing::Test {
@@ -76,7 +66,7 @@ TEST_F(ArrayTest, NewArraysReadZeroAtEveryIndex) {
     // Reuse blocks that held other values, so zeroing is what makes them read zero.
     for (int round = 0; round < 2; ++round) {
       Array<float> numbers(c.length);
-      Array<Item*> references(c.length);
+      Array<Tracked*> references(c.length);
       Array<char> text(c.length);
       ASSERT_EQ(numbers.Length(), c.length) << c.name;
       for (int i = 0; i < c.length; ++i) {
@@ -100,8 +90,8 @@ TEST_F(ArrayTest, CopiesShareTheBlock) {
 }
 
 TEST_F(ArrayTest, SetShadesTheStoredReference) {
-  Array<Item*> items(2);
-  Item* item = new Item(1);
+  Array<Tracked*> items(2);
+  Tracked* item = new Tracked(1);
   ASSERT_FALSE(IsMarked(item));
   items.Set(1, item);
   EXPECT_TRUE(IsMarked(item));
@@ -112,19 +102,19 @@ TEST_F(ArrayTest, SetShadesTheStoredReference) {
 TEST_F(ArrayTest, AssigningAnArrayFieldShadesItsBlock) {
   Shelf* shelf = new Shelf(1);
   EXPECT_FALSE(IsMarked(shelf->items.Block())) << "constructor initialisation needs no barrier";
-  Array<Item*> replacement(4);
+  Array<Tracked*> replacement(4);
   shelf->items = replacement;
   EXPECT_TRUE(IsMarked(replacement.Block()));
   EXPECT_EQ(shelf->items.Block(), replacement.Block());
 }
 
 TEST_F(ArrayTest, MarkingVisitsElementsInIndexOrderAndScansThemAtOnce) {
-  Item* child = new Item(10);
-  Item* first = new Item(1, child);
-  Item* secondChild = new Item(20);
-  Item* second = new Item(2, secondChild);
-  Item* marked = new Item(3, new Item(30));
-  Array<Item*> items(5);
+  Tracked* child = new Tracked(10);
+  Tracked* first = new Tracked(1, child);
+  Tracked* secondChild = new Tracked(20);
+  Tracked* second = new Tracked(2, secondChild);
+  Tracked* marked = new Tracked(3, new Tracked(30));
+  Array<Tracked*> items(5);
   items.Set(0, first);
   items.Set(2, second);
   items.Set(3, marked);
@@ -140,7 +130,8 @@ TEST_F(ArrayTest, MarkingVisitsElementsInIndexOrderAndScansThemAtOnce) {
 
   int markedBefore = gc_marked_count;
   items.Block()->mark_children();
-  EXPECT_EQ(gc_marked_count, markedBefore + 4) << "first, second and the children their scans shade";
+  EXPECT_EQ(gc_marked_count, markedBefore + 4)
+      << "first, second and the children their scans shade";
   EXPECT_TRUE(IsMarked(first));
   EXPECT_TRUE(IsMarked(second));
   EXPECT_EQ(gc_gray_stack, (std::vector<gc_object*>{child, secondChild}))
@@ -149,7 +140,7 @@ TEST_F(ArrayTest, MarkingVisitsElementsInIndexOrderAndScansThemAtOnce) {
 }
 
 TEST_F(ArrayTest, MarkingAnArrayOfNullsCountsNothing) {
-  Array<Item*> items(6);
+  Array<Tracked*> items(6);
   int markedBefore = gc_marked_count;
   size_t grayBefore = gc_gray_stack.size();
   items.Block()->mark_children();
@@ -160,9 +151,9 @@ TEST_F(ArrayTest, MarkingAnArrayOfNullsCountsNothing) {
 TEST_F(ArrayTest, ElementsLiveAsLongAsTheirArrayIsReachable) {
   Shelf* shelf = new Shelf(3);
   AddRoot(shelf);
-  shelf->items.Set(0, new Item(1, new Item(11)));
-  shelf->items.Set(2, new Item(2));
-  new Item(99);
+  shelf->items.Set(0, new Tracked(1, new Tracked(11)));
+  shelf->items.Set(2, new Tracked(2));
+  new Tracked(99);
   CollectEverything();
   EXPECT_EQ(destroyedIds, (std::vector<int>{99}));
   shelf->items.Set(0, nullptr);
