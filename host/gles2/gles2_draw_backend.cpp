@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -19,11 +20,11 @@ constexpr int kIndicesPerQuad = 6;
 constexpr int kBufferVertices = kQuadListQuads * kVerticesPerQuad;
 static_assert(kBufferVertices >= kGraphicsMaxVertices, "every batch fits the vertex buffer");
 
-// Held quads go up in the smallest record that keeps their picture: the upload and the vertex fetch
-// are most of a frame in a browser's software WebGL. Coloured quads need no texture coordinates;
-// textured quads whose coordinates all lie in 0 .. 1 send them as 16-bit fractions (1/65535 steps,
-// finer than a texel of the largest texture); other textured quads, and points, lines and fans,
-// keep the device's own record.
+// Held quads go up in the smallest record that keeps their values: the upload and the vertex fetch
+// are most of a frame in a browser's software WebGL. Coloured quads need no texture coordinates.
+// Textured quads send theirs as 16-bit counts of 1/32768 when every one is such a count below 2:
+// every texel edge of a texture up to 32768 texels wide is, since surfaces are made a power of two
+// wide and high. Other textured quads, and points, lines and fans, keep the device's own record.
 struct ColouredVertex {
   float x, y;
   uint32_t color;
@@ -32,7 +33,7 @@ static_assert(sizeof(ColouredVertex) == 12, "coloured records are 12 bytes");
 
 struct TexturedVertex {
   float x, y;
-  uint16_t u, v;  // 0 .. 65535 for 0 .. 1
+  uint16_t u, v;  // in 1/32768ths
   uint32_t color;
 };
 static_assert(sizeof(TexturedVertex) == 16, "textured records are 16 bytes");
@@ -45,8 +46,9 @@ union HeldVertices {
   TexturedVertex textured[kBufferVertices];
 };
 
-constexpr uint32_t kOpaqueAlpha = 0xFF;  // the colour's top byte is its alpha
-constexpr float kFractionScale = 65535.0f;
+constexpr uint32_t kOpaqueAlpha = 0xFF;     // the colour's top byte is its alpha
+constexpr float kTexCoordUnits = 32768.0f;  // a TexturedVertex's u and v units in one
+constexpr float kLargestTexCoordCount = 65535.0f;
 
 // Window pixels (y down) to clip space: scale = (2 / width, 2 / height). The coloured program's
 // vertices carry no texture coordinates: none are read, and none are interpolated.
@@ -66,13 +68,14 @@ const char* const kTexturedVertexShader =
     "attribute vec2 texCoord;\n"
     "attribute vec4 color;\n"
     "uniform vec2 scale;\n"
+    "uniform float texCoordUnit;\n"
     "varying vec4 vColor;\n"
     "varying vec2 vTexCoord;\n"
     "void main() {\n"
     "  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);\n"
     "  gl_PointSize = 1.0;\n"
     "  vColor = color;\n"
-    "  vTexCoord = texCoord;\n"
+    "  vTexCoord = texCoord * texCoordUnit;\n"
     "}\n";
 
 // Texture coordinates need more than half precision on large textures where it exists.
@@ -99,6 +102,8 @@ struct Program {
   GLuint name;
   GLint scale;            // uniform location
   unsigned frameVersion;  // the State::frameVersion whose scale was last uploaded
+  GLint texCoordUnit;     // uniform location, -1 in the coloured program
+  float texCoordUnitSet;  // its value, 0 before the first upload
 };
 
 // Everything the backend keeps, for the current context.
@@ -170,6 +175,8 @@ bool makeProgram(Program& program, const char* vertexSource, const char* fragmen
   program.name = name;
   program.scale = glGetUniformLocation(name, "scale");
   program.frameVersion = 0;
+  program.texCoordUnit = glGetUniformLocation(name, "texCoordUnit");
+  program.texCoordUnitSet = 0;
   GLint image = glGetUniformLocation(name, "image");
   if (image >= 0) {
     glUseProgram(name);
@@ -202,8 +209,9 @@ void makeObjects() {
 
 // ---- Drawing ----
 
-// Picks the program for the batch and binds its texture; false when nothing can be drawn.
-bool prepare(bool textured, unsigned texture) {
+// Picks the program for the batch and binds its texture; false when nothing can be drawn. Texture
+// coordinates count in the layout's unit.
+bool prepare(bool textured, unsigned texture, Layout layout) {
   if (state.broken || !state.made)
     return false;
   Program& program = textured ? state.textured : state.coloured;
@@ -215,8 +223,14 @@ bool prepare(bool textured, unsigned texture) {
     glUniform2f(program.scale, state.scaleX, state.scaleY);
     program.frameVersion = state.frameVersion;
   }
-  if (textured)
+  if (textured) {
+    float unit = layout == Layout::Textured ? 1.0f / kTexCoordUnits : 1.0f;
+    if (program.texCoordUnitSet != unit) {
+      glUniform1f(program.texCoordUnit, unit);
+      program.texCoordUnitSet = unit;
+    }
     glBindTexture(GL_TEXTURE_2D, texture);
+  }
   return true;
 }
 
@@ -241,7 +255,7 @@ void useLayout(Layout layout) {
       glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                             at(offsetof(TexturedVertex, x)));
       glEnableVertexAttribArray(kTexCoordAttribute);
-      glVertexAttribPointer(kTexCoordAttribute, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride,
+      glVertexAttribPointer(kTexCoordAttribute, 2, GL_UNSIGNED_SHORT, GL_FALSE, stride,
                             at(offsetof(TexturedVertex, u)));
       glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             at(offsetof(TexturedVertex, color)));
@@ -296,12 +310,22 @@ void drawHeld() {
   int quads = state.heldQuads;
   state.heldQuads = 0;
   Layout layout = state.heldLayout;
-  if (!prepare(layout != Layout::Coloured, state.heldTexture))
+  if (!prepare(layout != Layout::Coloured, state.heldTexture, layout))
     return;
   useBlending(!(state.heldOpaque && state.blendMode == BlendMode::Alpha));
   useLayout(layout);
   upload(&state.held, quads * kVerticesPerQuad, recordSizeOf(layout));
   glDrawElements(GL_TRIANGLES, quads * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
+}
+
+// A texture coordinate in TexturedVertex units, exact (a power-of-two scale).
+float texCoordCount(float coordinate) {
+  return coordinate * kTexCoordUnits;
+}
+
+// True when a TexturedVertex holds the count exactly. Written so that NaN fails.
+bool fitsTexCoord(float count) {
+  return count >= 0.0f && count <= kLargestTexCoordCount && count == std::floor(count);
 }
 
 // The record a quad batch is held in: see ColouredVertex.
@@ -310,15 +334,14 @@ Layout layoutOf(const DrawBatch& batch) {
     return Layout::Coloured;
   for (int i = 0; i < batch.vertexCount; ++i) {
     const GraphicsVertex& from = batch.vertices[i];
-    // Written so that NaN falls outside too.
-    if (!(from.u >= 0.0f && from.u <= 1.0f && from.v >= 0.0f && from.v <= 1.0f))
+    if (!fitsTexCoord(texCoordCount(from.u)) || !fitsTexCoord(texCoordCount(from.v)))
       return Layout::Device;
   }
   return Layout::Textured;
 }
 
-uint16_t fractionOf(float coordinate) {
-  return static_cast<uint16_t>(coordinate * kFractionScale + 0.5f);
+uint16_t texCoordOf(float coordinate) {
+  return static_cast<uint16_t>(texCoordCount(coordinate));
 }
 
 // Appends count vertices at held vertex first in the layout; true when every colour is opaque.
@@ -336,7 +359,7 @@ bool appendHeld(Layout layout, const GraphicsVertex* from, int first, int count)
     case Layout::Textured: {
       TexturedVertex* to = &state.held.textured[first];
       for (int i = 0; i < count; ++i) {
-        to[i] = {from[i].x, from[i].y, fractionOf(from[i].u), fractionOf(from[i].v), from[i].color};
+        to[i] = {from[i].x, from[i].y, texCoordOf(from[i].u), texCoordOf(from[i].v), from[i].color};
       }
       return false;
     }
@@ -435,7 +458,7 @@ void draw(const DrawBatch& batch) {
     case BatchKind::Lines:
     case BatchKind::Fan:
       drawHeld();
-      if (!prepare(batch.textured, batch.texture))
+      if (!prepare(batch.textured, batch.texture, Layout::Device))
         return;
       useBlending(true);
       useLayout(Layout::Device);

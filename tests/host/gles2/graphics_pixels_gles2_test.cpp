@@ -276,7 +276,13 @@ TEST_F(Gles2GraphicsPixels, HeldQuadsInEveryRecordKeepTheirPicture) {
          wide->Discard();  // the backend draws the quad before its texture goes
        },
        {{10, 10, stripeAt(1700)}, {11, 10, stripeAt(1701)}, {49, 10, stripeAt(1739)}}},
-      // Texels 3 .. 4 of a 2-texel texture that repeats: coordinates beyond 1 must stay so.
+      // Texels 1 .. 2 of a 2-texel texture that repeats: coordinates 0.5 .. 1.5, short records.
+      {"coordinates a little beyond the texture repeat it",
+       [](gxtkGraphics& device, gxtkSurface* striped) {
+         device.DrawSurfaceRect(striped, 10, 10, 1, 0, 2, 1);
+       },
+       {{10, 10, stripeAt(1)}, {11, 10, stripeAt(2)}}},
+      // Texels 3 .. 4: coordinates 1.5 .. 2.5, in the device's records, after short ones.
       {"coordinates beyond the texture repeat it, after a quad inside it",
        [](gxtkGraphics& device, gxtkSurface* striped) {
          device.DrawSurfaceRect(striped, 40, 10, 0, 0, 2, 1);
