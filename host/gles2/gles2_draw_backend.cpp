@@ -24,12 +24,21 @@ static_assert(kBufferVertices >= kGraphicsMaxVertices, "every batch fits the ver
 // are most of a frame in a browser's software WebGL. Coloured quads need no texture coordinates.
 // Textured quads send theirs as 16-bit counts of 1/32768 when every one is such a count below 2:
 // every texel edge of a texture up to 32768 texels wide is, since surfaces are made a power of two
-// wide and high. Other textured quads, and points, lines and fans, keep the device's own record.
+// wide and high. Positions go as signed 16-bit counts of 1/8 pixel when every one is such a count
+// (whole, half, quarter and eighth pixels within 4096 of the origin, as most drawing is). Other
+// textured quads, and points, lines and fans, keep the device's own record. The units are powers
+// of two, so the shaders turn the counts back into exactly the device's values.
 struct ColouredVertex {
   float x, y;
   uint32_t color;
 };
 static_assert(sizeof(ColouredVertex) == 12, "coloured records are 12 bytes");
+
+struct ShortColouredVertex {
+  int16_t x, y;  // in 1/8ths of a pixel
+  uint32_t color;
+};
+static_assert(sizeof(ShortColouredVertex) == 8, "short coloured records are 8 bytes");
 
 struct TexturedVertex {
   float x, y;
@@ -38,17 +47,31 @@ struct TexturedVertex {
 };
 static_assert(sizeof(TexturedVertex) == 16, "textured records are 16 bytes");
 
-enum class Layout : uint8_t { None, Coloured, Textured, Device };
+struct ShortTexturedVertex {
+  int16_t x, y;   // in 1/8ths of a pixel
+  uint16_t u, v;  // in 1/32768ths
+  uint32_t color;
+};
+static_assert(sizeof(ShortTexturedVertex) == 12, "short textured records are 12 bytes");
+
+// The records, narrowest first within each of the two families: a quad that fits a record fits
+// every wider one of its family, so held quads take in later ones of any narrower record.
+enum class Layout : uint8_t { None, ShortColoured, Coloured, ShortTextured, Textured, Device };
 
 union HeldVertices {
   GraphicsVertex device[kBufferVertices];
   ColouredVertex coloured[kBufferVertices];
+  ShortColouredVertex shortColoured[kBufferVertices];
   TexturedVertex textured[kBufferVertices];
+  ShortTexturedVertex shortTextured[kBufferVertices];
 };
 
 constexpr uint32_t kOpaqueAlpha = 0xFF;     // the colour's top byte is its alpha
-constexpr float kTexCoordUnits = 32768.0f;  // a TexturedVertex's u and v units in one
+constexpr float kTexCoordUnits = 32768.0f;  // a record's u and v units in one
 constexpr float kLargestTexCoordCount = 65535.0f;
+constexpr float kPositionUnits = 8.0f;  // a short record's x and y units in one pixel
+constexpr float kSmallestPositionCount = -32768.0f;
+constexpr float kLargestPositionCount = 32767.0f;
 
 // Window pixels (y down) to clip space: scale = (2 / width, 2 / height). The coloured program's
 // vertices carry no texture coordinates: none are read, and none are interpolated.
@@ -56,9 +79,11 @@ const char* const kColouredVertexShader =
     "attribute vec2 position;\n"
     "attribute vec4 color;\n"
     "uniform vec2 scale;\n"
+    "uniform float positionUnit;\n"
     "varying vec4 vColor;\n"
     "void main() {\n"
-    "  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);\n"
+    "  vec2 pixel = position * positionUnit;\n"
+    "  gl_Position = vec4(pixel.x * scale.x - 1.0, 1.0 - pixel.y * scale.y, 0.0, 1.0);\n"
     "  gl_PointSize = 1.0;\n"
     "  vColor = color;\n"
     "}\n";
@@ -68,11 +93,13 @@ const char* const kTexturedVertexShader =
     "attribute vec2 texCoord;\n"
     "attribute vec4 color;\n"
     "uniform vec2 scale;\n"
+    "uniform float positionUnit;\n"
     "uniform float texCoordUnit;\n"
     "varying vec4 vColor;\n"
     "varying vec2 vTexCoord;\n"
     "void main() {\n"
-    "  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);\n"
+    "  vec2 pixel = position * positionUnit;\n"
+    "  gl_Position = vec4(pixel.x * scale.x - 1.0, 1.0 - pixel.y * scale.y, 0.0, 1.0);\n"
     "  gl_PointSize = 1.0;\n"
     "  vColor = color;\n"
     "  vTexCoord = texCoord * texCoordUnit;\n"
@@ -102,6 +129,8 @@ struct Program {
   GLuint name;
   GLint scale;            // uniform location
   unsigned frameVersion;  // the State::frameVersion whose scale was last uploaded
+  GLint positionUnit;     // uniform location
+  float positionUnitSet;  // its value, 0 before the first upload
   GLint texCoordUnit;     // uniform location, -1 in the coloured program
   float texCoordUnitSet;  // its value, 0 before the first upload
 };
@@ -120,8 +149,8 @@ struct State {
   Layout boundLayout;  // the record the attribute pointers read; None at each frame's start
   BlendMode blendMode;
   bool blending;  // GL_BLEND is on
-  // The quads held back: heldQuads of them in held, all in heldLayout with heldTexture (Coloured
-  // means untextured); heldOpaque when every one of them is coloured with alpha 1.
+  // The quads held back: heldQuads of them in held, all in heldLayout with heldTexture (the
+  // coloured records mean untextured); heldOpaque when every one of them is coloured with alpha 1.
   int heldQuads;
   Layout heldLayout;
   bool heldOpaque;
@@ -175,6 +204,8 @@ bool makeProgram(Program& program, const char* vertexSource, const char* fragmen
   program.name = name;
   program.scale = glGetUniformLocation(name, "scale");
   program.frameVersion = 0;
+  program.positionUnit = glGetUniformLocation(name, "positionUnit");
+  program.positionUnitSet = 0;
   program.texCoordUnit = glGetUniformLocation(name, "texCoordUnit");
   program.texCoordUnitSet = 0;
   GLint image = glGetUniformLocation(name, "image");
@@ -209,8 +240,26 @@ void makeObjects() {
 
 // ---- Drawing ----
 
-// Picks the program for the batch and binds its texture; false when nothing can be drawn. Texture
-// coordinates count in the layout's unit.
+// For held quads: coloured ones always fit a coloured record, so the device's record means
+// textured there.
+bool isTextured(Layout layout) {
+  return layout >= Layout::ShortTextured;
+}
+
+bool hasShortPositions(Layout layout) {
+  return layout == Layout::ShortColoured || layout == Layout::ShortTextured;
+}
+
+// Sets a unit uniform of the program in use when it differs from the value last set.
+void setUnit(GLint location, float& set, float unit) {
+  if (set != unit) {
+    glUniform1f(location, unit);
+    set = unit;
+  }
+}
+
+// Picks the program for the batch and binds its texture; false when nothing can be drawn.
+// Positions and texture coordinates count in the layout's units.
 bool prepare(bool textured, unsigned texture, Layout layout) {
   if (state.broken || !state.made)
     return false;
@@ -223,12 +272,11 @@ bool prepare(bool textured, unsigned texture, Layout layout) {
     glUniform2f(program.scale, state.scaleX, state.scaleY);
     program.frameVersion = state.frameVersion;
   }
+  setUnit(program.positionUnit, program.positionUnitSet,
+          hasShortPositions(layout) ? 1.0f / kPositionUnits : 1.0f);
   if (textured) {
-    float unit = layout == Layout::Textured ? 1.0f / kTexCoordUnits : 1.0f;
-    if (program.texCoordUnitSet != unit) {
-      glUniform1f(program.texCoordUnit, unit);
-      program.texCoordUnitSet = unit;
-    }
+    setUnit(program.texCoordUnit, program.texCoordUnitSet,
+            layout == Layout::Device ? 1.0f : 1.0f / kTexCoordUnits);
     glBindTexture(GL_TEXTURE_2D, texture);
   }
   return true;
@@ -240,38 +288,42 @@ void useLayout(Layout layout) {
     return;
   state.boundLayout = layout;
   auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  auto position = [&](GLenum type, GLsizei stride) {
+    glVertexAttribPointer(kPositionAttribute, 2, type, GL_FALSE, stride, at(0));
+  };
+  auto texCoord = [&](GLenum type, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(kTexCoordAttribute);
+    glVertexAttribPointer(kTexCoordAttribute, 2, type, GL_FALSE, stride, at(offset));
+  };
+  auto color = [&](GLsizei stride, size_t offset) {
+    glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offset));
+  };
   switch (layout) {
-    case Layout::Coloured: {
-      constexpr GLsizei stride = sizeof(ColouredVertex);
-      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(ColouredVertex, x)));
+    case Layout::ShortColoured:
+      position(GL_SHORT, sizeof(ShortColouredVertex));
       glDisableVertexAttribArray(kTexCoordAttribute);  // the coloured program reads none
-      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            at(offsetof(ColouredVertex, color)));
+      color(sizeof(ShortColouredVertex), offsetof(ShortColouredVertex, color));
       return;
-    }
-    case Layout::Textured: {
-      constexpr GLsizei stride = sizeof(TexturedVertex);
-      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(TexturedVertex, x)));
-      glEnableVertexAttribArray(kTexCoordAttribute);
-      glVertexAttribPointer(kTexCoordAttribute, 2, GL_UNSIGNED_SHORT, GL_FALSE, stride,
-                            at(offsetof(TexturedVertex, u)));
-      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            at(offsetof(TexturedVertex, color)));
+    case Layout::Coloured:
+      position(GL_FLOAT, sizeof(ColouredVertex));
+      glDisableVertexAttribArray(kTexCoordAttribute);
+      color(sizeof(ColouredVertex), offsetof(ColouredVertex, color));
       return;
-    }
-    default: {
-      constexpr GLsizei stride = sizeof(GraphicsVertex);
-      glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(GraphicsVertex, x)));
-      glEnableVertexAttribArray(kTexCoordAttribute);
-      glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(GraphicsVertex, u)));
-      glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            at(offsetof(GraphicsVertex, color)));
+    case Layout::ShortTextured:
+      position(GL_SHORT, sizeof(ShortTexturedVertex));
+      texCoord(GL_UNSIGNED_SHORT, sizeof(ShortTexturedVertex), offsetof(ShortTexturedVertex, u));
+      color(sizeof(ShortTexturedVertex), offsetof(ShortTexturedVertex, color));
       return;
-    }
+    case Layout::Textured:
+      position(GL_FLOAT, sizeof(TexturedVertex));
+      texCoord(GL_UNSIGNED_SHORT, sizeof(TexturedVertex), offsetof(TexturedVertex, u));
+      color(sizeof(TexturedVertex), offsetof(TexturedVertex, color));
+      return;
+    default:
+      position(GL_FLOAT, sizeof(GraphicsVertex));
+      texCoord(GL_FLOAT, sizeof(GraphicsVertex), offsetof(GraphicsVertex, u));
+      color(sizeof(GraphicsVertex), offsetof(GraphicsVertex, color));
+      return;
   }
 }
 
@@ -295,8 +347,12 @@ void upload(const void* records, int count, size_t recordSize) {
 
 size_t recordSizeOf(Layout layout) {
   switch (layout) {
+    case Layout::ShortColoured:
+      return sizeof(ShortColouredVertex);
     case Layout::Coloured:
       return sizeof(ColouredVertex);
+    case Layout::ShortTextured:
+      return sizeof(ShortTexturedVertex);
     case Layout::Textured:
       return sizeof(TexturedVertex);
     default:
@@ -310,7 +366,7 @@ void drawHeld() {
   int quads = state.heldQuads;
   state.heldQuads = 0;
   Layout layout = state.heldLayout;
-  if (!prepare(layout != Layout::Coloured, state.heldTexture, layout))
+  if (!prepare(isTextured(layout), state.heldTexture, layout))
     return;
   useBlending(!(state.heldOpaque && state.blendMode == BlendMode::Alpha));
   useLayout(layout);
@@ -318,36 +374,61 @@ void drawHeld() {
   glDrawElements(GL_TRIANGLES, quads * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
 }
 
-// A texture coordinate in TexturedVertex units, exact (a power-of-two scale).
-float texCoordCount(float coordinate) {
-  return coordinate * kTexCoordUnits;
+// True when a record holds the count exactly: a whole number from smallest to largest. Written so
+// that NaN fails.
+bool fitsCount(float count, float smallest, float largest) {
+  return count >= smallest && count <= largest && count == std::floor(count);
 }
 
-// True when a TexturedVertex holds the count exactly. Written so that NaN fails.
-bool fitsTexCoord(float count) {
-  return count >= 0.0f && count <= kLargestTexCoordCount && count == std::floor(count);
+// The units are powers of two, so the products are exact.
+bool fitsTexCoord(float coordinate) {
+  return fitsCount(coordinate * kTexCoordUnits, 0.0f, kLargestTexCoordCount);
 }
 
-// The record a quad batch is held in: see ColouredVertex.
+bool fitsPosition(float coordinate) {
+  return fitsCount(coordinate * kPositionUnits, kSmallestPositionCount, kLargestPositionCount);
+}
+
+// The narrowest record a quad batch fits: see ColouredVertex.
 Layout layoutOf(const DrawBatch& batch) {
+  bool shortPositions = true;
+  for (int i = 0; i < batch.vertexCount && shortPositions; ++i)
+    shortPositions = fitsPosition(batch.vertices[i].x) && fitsPosition(batch.vertices[i].y);
   if (!batch.textured)
-    return Layout::Coloured;
+    return shortPositions ? Layout::ShortColoured : Layout::Coloured;
   for (int i = 0; i < batch.vertexCount; ++i) {
-    const GraphicsVertex& from = batch.vertices[i];
-    if (!fitsTexCoord(texCoordCount(from.u)) || !fitsTexCoord(texCoordCount(from.v)))
+    if (!fitsTexCoord(batch.vertices[i].u) || !fitsTexCoord(batch.vertices[i].v))
       return Layout::Device;
   }
-  return Layout::Textured;
+  return shortPositions ? Layout::ShortTextured : Layout::Textured;
+}
+
+// True when quads that fit the record narrow can be held in the record held: the same family, and
+// held as wide or wider.
+bool holdsAlso(Layout held, Layout narrow) {
+  return isTextured(held) == isTextured(narrow) && held >= narrow;
+}
+
+int16_t positionOf(float coordinate) {
+  return static_cast<int16_t>(coordinate * kPositionUnits);
 }
 
 uint16_t texCoordOf(float coordinate) {
-  return static_cast<uint16_t>(texCoordCount(coordinate));
+  return static_cast<uint16_t>(coordinate * kTexCoordUnits);
 }
 
 // Appends count vertices at held vertex first in the layout; true when every colour is opaque.
 bool appendHeld(Layout layout, const GraphicsVertex* from, int first, int count) {
   uint32_t alphas = kOpaqueAlpha;
   switch (layout) {
+    case Layout::ShortColoured: {
+      ShortColouredVertex* to = &state.held.shortColoured[first];
+      for (int i = 0; i < count; ++i) {
+        to[i] = {positionOf(from[i].x), positionOf(from[i].y), from[i].color};
+        alphas &= from[i].color >> 24;
+      }
+      return alphas == kOpaqueAlpha;
+    }
     case Layout::Coloured: {
       ColouredVertex* to = &state.held.coloured[first];
       for (int i = 0; i < count; ++i) {
@@ -355,6 +436,14 @@ bool appendHeld(Layout layout, const GraphicsVertex* from, int first, int count)
         alphas &= from[i].color >> 24;
       }
       return alphas == kOpaqueAlpha;
+    }
+    case Layout::ShortTextured: {
+      ShortTexturedVertex* to = &state.held.shortTextured[first];
+      for (int i = 0; i < count; ++i) {
+        to[i] = {positionOf(from[i].x), positionOf(from[i].y), texCoordOf(from[i].u),
+                 texCoordOf(from[i].v), from[i].color};
+      }
+      return false;
     }
     case Layout::Textured: {
       TexturedVertex* to = &state.held.textured[first];
@@ -370,12 +459,19 @@ bool appendHeld(Layout layout, const GraphicsVertex* from, int first, int count)
   }
 }
 
+// Holds the batch's quads with those held, in their record when it is as wide as the batch needs,
+// so that a batch that fits a narrower record does not split the draw; otherwise draws the held
+// quads first.
 void holdQuads(const DrawBatch& batch) {
   int quads = batch.vertexCount / kVerticesPerQuad;
   Layout layout = layoutOf(batch);
-  if (state.heldQuads > 0 && (layout != state.heldLayout || batch.texture != state.heldTexture ||
-                              state.heldQuads + quads > kQuadListQuads)) {
-    drawHeld();
+  if (state.heldQuads > 0) {
+    if (holdsAlso(state.heldLayout, layout) && batch.texture == state.heldTexture &&
+        state.heldQuads + quads <= kQuadListQuads) {
+      layout = state.heldLayout;
+    } else {
+      drawHeld();
+    }
   }
   bool opaque = appendHeld(layout, batch.vertices, state.heldQuads * kVerticesPerQuad,
                            quads * kVerticesPerQuad);

@@ -295,6 +295,62 @@ TEST_F(Gles2GraphicsPixels, HeldQuadsInEveryRecordKeepTheirPicture) {
          device.DrawSurfaceRect(striped, 10, 10, 0, 0, 2, 1);
        },
        {{11, 10, stripeAt(1)}}},
+      // Edges at quarter pixels, held in eighths: pixel centres 10.5 .. 20.5 are inside.
+      {"edges between pixels keep their fractions",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(255, 0, 0);
+         device.DrawRect(10.25f, 10.25f, 10.5f, 10.5f);
+       },
+       {{9, 15, {0, 0, 0}},
+        {10, 15, {255, 0, 0}},
+        {20, 15, {255, 0, 0}},
+        {21, 15, {0, 0, 0}},
+        {15, 9, {0, 0, 0}},
+        {15, 20, {255, 0, 0}}}},
+      // Edges no count of eighths holds, and edges beyond 4096 pixels, go as floats.
+      {"positions eighths cannot hold",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(255, 0, 0);
+         device.DrawRect(10.51f, 10, 9.98f, 10);  // pixels 11 .. 19 (10 .. 19 if cut to eighths)
+         device.Flush();                          // a batch of its own
+         device.DrawRect(-5000, 30, 5010, 10);    // pixels 0 .. 9
+         device.DrawRect(40, -4100.5f, 10, 4120.5f);  // rows 0 .. 19
+       },
+       {{10, 15, {0, 0, 0}},
+        {11, 15, {255, 0, 0}},
+        {19, 15, {255, 0, 0}},
+        {20, 15, {0, 0, 0}},
+        {0, 35, {255, 0, 0}},
+        {9, 35, {255, 0, 0}},
+        {10, 35, {0, 0, 0}},
+        {45, 0, {255, 0, 0}},
+        {45, 19, {255, 0, 0}},
+        {45, 20, {0, 0, 0}}}},
+      // Held in eighths, then floats (the held quads are drawn first), then eighths again (held
+      // with the floats).
+      {"quads in floats after quads in eighths, and quads in eighths after floats",
+       [](gxtkGraphics& device, gxtkSurface*) {
+         device.SetColor(0, 255, 0);
+         device.DrawRect(40, 10, 10, 10);
+         device.Flush();
+         device.SetColor(255, 0, 0);
+         device.DrawRect(-5000, 10, 5010, 10);  // pixels 0 .. 9
+         device.Flush();
+         device.SetColor(0, 0, 255);
+         device.DrawRect(70, 10, 10, 10);
+       },
+       {{0, 15, {255, 0, 0}}, {9, 15, {255, 0, 0}}, {45, 15, {0, 255, 0}}, {75, 15, {0, 0, 255}}}},
+      {"textured quads at positions eighths cannot hold, after ones they can",
+       [](gxtkGraphics& device, gxtkSurface* striped) {
+         device.DrawSurfaceRect(striped, 40, 10, 0, 0, 2, 1);
+         device.Flush();
+         device.DrawSurfaceRect(striped, 10.3f, 10, 0, 0, 2, 1);  // pixels 10 and 11
+         device.DrawSurfaceRect(striped, -5000, 20, 0, 0, 2, 1);  // off the frame
+       },
+       {{10, 10, stripeAt(0)},
+        {11, 10, stripeAt(1)},
+        {40, 10, stripeAt(0)},
+        {41, 10, stripeAt(1)}}},
   };
   for (const Case& c : kCases) {
     beginFrame(window, *device);
