@@ -58,6 +58,38 @@ static_assert(sizeof(ShortTexturedVertex) == 12, "short textured records are 12 
 // every wider one of its family, so held quads take in later ones of any narrower record.
 enum class Layout : uint8_t { None, ShortColoured, Coloured, ShortTextured, Textured, Device };
 
+// Each layout's record: its size and the types of its position and texture coordinates (0: none).
+// Every record holds the position first, the texture coordinates next and the colour's 4 bytes
+// last, so the attributes' offsets follow from these. Indexed by Layout; None is never drawn.
+struct Record {
+  GLsizei size;
+  GLenum positionType;
+  GLenum texCoordType;
+};
+constexpr Record kRecords[] = {
+    {sizeof(GraphicsVertex), GL_FLOAT, GL_FLOAT},
+    {sizeof(ShortColouredVertex), GL_SHORT, 0},
+    {sizeof(ColouredVertex), GL_FLOAT, 0},
+    {sizeof(ShortTexturedVertex), GL_SHORT, GL_UNSIGNED_SHORT},
+    {sizeof(TexturedVertex), GL_FLOAT, GL_UNSIGNED_SHORT},
+    {sizeof(GraphicsVertex), GL_FLOAT, GL_FLOAT},
+};
+static_assert(sizeof(kRecords) / sizeof(Record) == size_t(Layout::Device) + 1, "a record a layout");
+static_assert(offsetof(ShortColouredVertex, color) == sizeof(ShortColouredVertex) - 4 &&
+                  offsetof(ColouredVertex, color) == sizeof(ColouredVertex) - 4 &&
+                  offsetof(ShortTexturedVertex, color) == sizeof(ShortTexturedVertex) - 4 &&
+                  offsetof(TexturedVertex, color) == sizeof(TexturedVertex) - 4 &&
+                  offsetof(GraphicsVertex, color) == sizeof(GraphicsVertex) - 4,
+              "colours come last");
+static_assert(offsetof(ShortTexturedVertex, u) == 2 * sizeof(int16_t) &&
+                  offsetof(TexturedVertex, u) == 2 * sizeof(float) &&
+                  offsetof(GraphicsVertex, u) == 2 * sizeof(float),
+              "texture coordinates follow the position");
+
+const Record& recordOf(Layout layout) {
+  return kRecords[static_cast<int>(layout)];
+}
+
 union HeldVertices {
   GraphicsVertex device[kBufferVertices];
   ColouredVertex coloured[kBufferVertices];
@@ -246,10 +278,6 @@ bool isTextured(Layout layout) {
   return layout >= Layout::ShortTextured;
 }
 
-bool hasShortPositions(Layout layout) {
-  return layout == Layout::ShortColoured || layout == Layout::ShortTextured;
-}
-
 // Sets a unit uniform of the program in use when it differs from the value last set.
 void setUnit(GLint location, float& set, float unit) {
   if (set != unit) {
@@ -273,7 +301,7 @@ bool prepare(bool textured, unsigned texture, Layout layout) {
     program.frameVersion = state.frameVersion;
   }
   setUnit(program.positionUnit, program.positionUnitSet,
-          hasShortPositions(layout) ? 1.0f / kPositionUnits : 1.0f);
+          recordOf(layout).positionType == GL_SHORT ? 1.0f / kPositionUnits : 1.0f);
   if (textured) {
     setUnit(program.texCoordUnit, program.texCoordUnitSet,
             layout == Layout::Device ? 1.0f : 1.0f / kTexCoordUnits);
@@ -287,44 +315,20 @@ void useLayout(Layout layout) {
   if (state.boundLayout == layout)
     return;
   state.boundLayout = layout;
+  const Record& record = recordOf(layout);
   auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-  auto position = [&](GLenum type, GLsizei stride) {
-    glVertexAttribPointer(kPositionAttribute, 2, type, GL_FALSE, stride, at(0));
-  };
-  auto texCoord = [&](GLenum type, GLsizei stride, size_t offset) {
+  glVertexAttribPointer(kPositionAttribute, 2, record.positionType, GL_FALSE, record.size, at(0));
+  if (record.texCoordType == 0) {
+    glDisableVertexAttribArray(kTexCoordAttribute);  // the coloured program reads none
+  } else {
+    size_t positionBytes =
+        record.positionType == GL_SHORT ? 2 * sizeof(int16_t) : 2 * sizeof(float);
     glEnableVertexAttribArray(kTexCoordAttribute);
-    glVertexAttribPointer(kTexCoordAttribute, 2, type, GL_FALSE, stride, at(offset));
-  };
-  auto color = [&](GLsizei stride, size_t offset) {
-    glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offset));
-  };
-  switch (layout) {
-    case Layout::ShortColoured:
-      position(GL_SHORT, sizeof(ShortColouredVertex));
-      glDisableVertexAttribArray(kTexCoordAttribute);  // the coloured program reads none
-      color(sizeof(ShortColouredVertex), offsetof(ShortColouredVertex, color));
-      return;
-    case Layout::Coloured:
-      position(GL_FLOAT, sizeof(ColouredVertex));
-      glDisableVertexAttribArray(kTexCoordAttribute);
-      color(sizeof(ColouredVertex), offsetof(ColouredVertex, color));
-      return;
-    case Layout::ShortTextured:
-      position(GL_SHORT, sizeof(ShortTexturedVertex));
-      texCoord(GL_UNSIGNED_SHORT, sizeof(ShortTexturedVertex), offsetof(ShortTexturedVertex, u));
-      color(sizeof(ShortTexturedVertex), offsetof(ShortTexturedVertex, color));
-      return;
-    case Layout::Textured:
-      position(GL_FLOAT, sizeof(TexturedVertex));
-      texCoord(GL_UNSIGNED_SHORT, sizeof(TexturedVertex), offsetof(TexturedVertex, u));
-      color(sizeof(TexturedVertex), offsetof(TexturedVertex, color));
-      return;
-    default:
-      position(GL_FLOAT, sizeof(GraphicsVertex));
-      texCoord(GL_FLOAT, sizeof(GraphicsVertex), offsetof(GraphicsVertex, u));
-      color(sizeof(GraphicsVertex), offsetof(GraphicsVertex, color));
-      return;
+    glVertexAttribPointer(kTexCoordAttribute, 2, record.texCoordType, GL_FALSE, record.size,
+                          at(positionBytes));
   }
+  glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, record.size,
+                        at(size_t(record.size) - sizeof(uint32_t)));
 }
 
 // Blending on or off. Opaque colour over anything under the alpha mode is the colour itself, so
@@ -345,21 +349,6 @@ void upload(const void* records, int count, size_t recordSize) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count) * GLsizeiptr(recordSize), records);
 }
 
-size_t recordSizeOf(Layout layout) {
-  switch (layout) {
-    case Layout::ShortColoured:
-      return sizeof(ShortColouredVertex);
-    case Layout::Coloured:
-      return sizeof(ColouredVertex);
-    case Layout::ShortTextured:
-      return sizeof(ShortTexturedVertex);
-    case Layout::Textured:
-      return sizeof(TexturedVertex);
-    default:
-      return sizeof(GraphicsVertex);
-  }
-}
-
 void drawHeld() {
   if (state.heldQuads == 0)
     return;
@@ -370,7 +359,7 @@ void drawHeld() {
     return;
   useBlending(!(state.heldOpaque && state.blendMode == BlendMode::Alpha));
   useLayout(layout);
-  upload(&state.held, quads * kVerticesPerQuad, recordSizeOf(layout));
+  upload(&state.held, quads * kVerticesPerQuad, size_t(recordOf(layout).size));
   glDrawElements(GL_TRIANGLES, quads * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
 }
 
@@ -391,16 +380,18 @@ bool fitsPosition(float coordinate) {
 
 // The narrowest record a quad batch fits: see ColouredVertex.
 Layout layoutOf(const DrawBatch& batch) {
+  if (batch.textured) {
+    for (int i = 0; i < batch.vertexCount; ++i) {
+      if (!fitsTexCoord(batch.vertices[i].u) || !fitsTexCoord(batch.vertices[i].v))
+        return Layout::Device;
+    }
+  }
   bool shortPositions = true;
   for (int i = 0; i < batch.vertexCount && shortPositions; ++i)
     shortPositions = fitsPosition(batch.vertices[i].x) && fitsPosition(batch.vertices[i].y);
-  if (!batch.textured)
-    return shortPositions ? Layout::ShortColoured : Layout::Coloured;
-  for (int i = 0; i < batch.vertexCount; ++i) {
-    if (!fitsTexCoord(batch.vertices[i].u) || !fitsTexCoord(batch.vertices[i].v))
-      return Layout::Device;
-  }
-  return shortPositions ? Layout::ShortTextured : Layout::Textured;
+  if (batch.textured)
+    return shortPositions ? Layout::ShortTextured : Layout::Textured;
+  return shortPositions ? Layout::ShortColoured : Layout::Coloured;
 }
 
 // True when quads that fit the record narrow can be held in the record held: the same family, and
