@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -163,8 +165,40 @@ void streamLayout(stb_vorbis* stream, int* channels, uint32_t* sampleRate) {
   *sampleRate = info.sample_rate;
 }
 
+// A decoded sample to 16 bits as the decoder's own conversion rounds it (adding 1.5 * 2^8 + 2^-16
+// in single precision leaves round(x * 2^15 + 1/2) in the low bits), clamped to 16 bits. The
+// decoder's conversion reads those bits as an int and subtracts from it, which overflows for the
+// samples far outside full scale that a damaged file can decode to; here the difference is taken
+// in 64 bits. NaN becomes 0.
+int16_t pcmSampleOf(float sample) {
+  if (std::isnan(sample))
+    return 0;
+  constexpr float kRoundingAddend = 1.5f * (1 << 8) + 0.5f / (1 << 15);
+  constexpr int64_t kAddendBits = (int64_t{150 - 15} << 23) + (1 << 22);
+  float sum = sample + kRoundingAddend;
+  int32_t bits;
+  std::memcpy(&bits, &sum, sizeof bits);
+  return static_cast<int16_t>(
+      std::clamp<int64_t>(int64_t{bits} - kAddendBits, INT16_MIN, INT16_MAX));
+}
+
+// Decodes to floats a piece at a time and converts them with pcmSampleOf: samples is the room in
+// pcm, a whole number of frames; returns the frames decoded (0 at the end).
 int readStream(stb_vorbis* stream, int channels, int16_t* pcm, int samples) {
-  return stb_vorbis_get_samples_short_interleaved(stream, channels, pcm, samples);
+  constexpr int kPieceSamples = 1024;
+  float piece[kPieceSamples];
+  int maxFrames = samples / channels;
+  int frames = 0;
+  while (frames < maxFrames) {
+    int wanted = std::min(maxFrames - frames, kPieceSamples / channels);
+    int got = stb_vorbis_get_samples_float_interleaved(stream, channels, piece, wanted * channels);
+    for (int i = 0; i < got * channels; ++i)
+      pcm[frames * channels + i] = pcmSampleOf(piece[i]);
+    frames += got;
+    if (got < wanted)
+      break;
+  }
+  return frames;
 }
 
 uint64_t declaredStreamFrames(stb_vorbis* stream) {

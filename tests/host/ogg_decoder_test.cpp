@@ -292,6 +292,19 @@ const std::vector<BadCase>& badCases() {
   return kCases;
 }
 
+// Found by the fuzz target: a damaged file that decodes to samples far outside full scale. The
+// decoder's own 16-bit conversion overflowed an int on them (undefined: the sanitizer build stops
+// here on the old code); they are clamped to full scale.
+TEST(OggDecode, SamplesFarOutsideFullScaleAreClampedToIt) {
+  WavSound sound;
+  ASSERT_EQ(decodeBytes(Fixture("ogg_samples_far_outside_full_scale.ogg"), &sound),
+            OggFailure::None);
+  std::vector<int16_t> samples = samplesOf(sound);
+  ASSERT_FALSE(samples.empty());
+  EXPECT_NE(std::find(samples.begin(), samples.end(), INT16_MAX), samples.end());
+  EXPECT_NE(std::find(samples.begin(), samples.end(), INT16_MIN), samples.end());
+}
+
 TEST(OggDecode, BadFilesFailWithTheirReasonAndLeaveTheResultEmpty) {
   for (const BadCase& c : badCases()) {
     WavSound sound;
